@@ -1,0 +1,108 @@
+// The alignment data set of the radio being worked on, and the operations
+// (link, panel, screens, pick lists) that work on it.
+#pragma once
+
+#include <cstdint>
+
+#include "toolkit/zTypes.h"
+
+class allRadioData {
+public:
+    allRadioData();
+
+    // Test set-up.
+    int16_t channel;      // 1 High, 2 Mid, 3 Low
+    int16_t wide;         // 1 wide, 0 narrow
+    double chFreq[3];     // MHz, channels 1..3
+    int16_t setting20;
+    int16_t txPwrHigh[3];
+    int16_t txPwrMid[3];
+    int16_t txPwrLow[3];
+    uint8_t valid[23];    // adjusted flags
+    int16_t micHigh[3];
+    int16_t micLow[3];
+    int16_t maxWide[3];     // index into MaxDevData
+    int16_t maxNarrow[3];
+    int16_t ctcssWide[3];   // index into ToneDevData
+    int16_t ctcssNarrow[3];
+    int16_t dcsWide[3];
+    int16_t dcsNarrow[3];
+    int16_t dtmfWide[3];
+    int16_t dtmfNarrow[3];
+    int16_t toneWide[3];
+    int16_t toneNarrow[3];
+    int16_t fskWide[3];
+    int16_t fskNarrow[3];
+    int16_t rxTune[3];
+    int16_t lineOutNarrow;
+    int16_t lineOutWide;
+    int16_t sqlNarrow;
+    int16_t sqlWide;
+    int16_t setting5F;
+    int16_t setting5E;
+    int16_t setting50;
+    int16_t setting4F[3];
+    int16_t setting75;
+    int16_t setting55;
+    int16_t setting4B;
+    int16_t setting58;
+    int16_t setting59;
+    int16_t ctcssIdx;
+    int16_t dcsIdx;
+    double toneFreq;
+    int16_t dtmfIdx;
+    int16_t fskIdx;
+    int16_t cursor;
+
+    // Clears the adjusted flags; the Low VHF bands are always wide.
+    void init();
+
+    // Link (alignment protocol).
+    int sendAck();
+    int sendReceive(int len);
+    int tuneEnd();  // 1 when the radio acknowledged the end command
+
+    // Main screen panel.
+    void disp_params();
+    void process_event(zEvent& ev);
+    void cursor_up();
+    void cursor_down();
+    void update_cursor();
+
+    // Alignment screens.
+    void menuGeneral(int row);
+    void editGeneral();
+    void menuGenTone(int row);
+    void editGenTone();
+    void menuAdvPwr(int row);
+    void editAdvPower();
+    void menuAdvTxDev(int row);
+    void editAdvTxDev();
+    void menuReceive(int row);
+    void editReceive();
+
+    // Pick lists: each returns the chosen index, or the current one when cancelled.
+    int16_t editCTCSS();
+    int16_t editDCS();
+    int16_t editDTMF();
+    int16_t editFSK();
+};
+
+extern allRadioData allradiodata;
+
+// Reference values of the data file read last.
+extern int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];
+
+// Tables.
+extern const uint8_t MaxDevData[181];
+extern const uint8_t ToneDevData[46];
+extern const char* const ctcss_tab[39];
+extern const char* const dcs_tab[104];
+extern const char* const dtmf_str[16];
+extern const uint32_t DTMF_Freq[16];
+extern const char* const fsk_str[3];
+extern const char* const channel_names[3];
+
+// Tone encoder and signalling off (sent at start-up and on leaving TX Deviation).
+void ModeReset();
+void ToneReset();

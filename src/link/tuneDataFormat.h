@@ -1,0 +1,22 @@
+// The live tuning command: one short frame per value step.
+#pragma once
+
+#include <cstdint>
+
+class tuneDataFormat {
+public:
+    int16_t command = 0;   // 0xB4 set a value or test channel, 0xC4 a power level
+    int16_t selector = 0;
+    int16_t aux = 0;
+    int16_t count = 0;
+    int16_t value = 0;
+    int16_t mode = 0;      // 0, 6 as is; 4 through MaxDevData; 5 through ToneDevData
+
+    void setTuneData(int16_t command, int16_t aux, int16_t count, int16_t selector, int16_t value);
+    void setToCommonArea();
+    int sendTuneData();
+    void setToChFreq();
+    void setFreq(int16_t band);
+};
+
+extern tuneDataFormat tuneData;

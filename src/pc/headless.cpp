@@ -1,0 +1,124 @@
+#include "pc/headless.h"
+
+namespace pc {
+
+bool HeadlessSerial::setup() {
+    ++setups;
+    if (!peer_ || !peer_->present()) {
+        error_ = "no such device";
+        return false;
+    }
+    error_.clear();
+    after_setup_ = peer_->setup_status();
+    return true;
+}
+
+uint8_t HeadlessSerial::status() {
+    uint8_t s = lsr::THRE | lsr::TEMT;
+    if (peer_) {
+        int32_t now = pc_.clock();
+        int32_t t = peer_->next_ready(now);
+        if (t >= 0 && t <= now) s |= lsr::DataReady;
+        s |= after_setup_;
+        after_setup_ = 0;
+    }
+    return s;
+}
+
+uint8_t HeadlessSerial::receive(uint8_t& byte) {
+    byte = 0;
+    if (!peer_) return lsr::Timeout;
+    uint8_t st = 0;
+    if (!peer_->take(byte, st, pc_.clock())) return lsr::Timeout;
+    return st;
+}
+
+bool HeadlessSerial::transmit(uint8_t byte) {
+    sent.push_back(byte);
+    if (!peer_ || !peer_->present()) return false;
+    peer_->from_pc(byte, pc_.clock());
+    return true;
+}
+
+HeadlessPc::HeadlessPc() { video.clear(); }
+
+int32_t HeadlessPc::clock() {
+    ms_ += read_step_ms;
+    tick_seconds();
+    return ms_ / 10;
+}
+
+void HeadlessPc::tick_seconds() {
+    int32_t s = ms_ / 1000;
+    if (s != last_second_) {
+        last_second_ = s;
+        if (on_second) on_second();
+    }
+}
+
+bool HeadlessPc::input_pending() { return !script_.empty() && script_.front().at <= ms_ / 10; }
+
+bool HeadlessPc::read_input(Input& ev) {
+    if (!input_pending()) return false;
+    ev = script_.front().ev;
+    script_.pop_front();
+    return true;
+}
+
+Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial) {
+    ++waits;
+    flush();
+    for (;;) {
+        int32_t now = ms_ / 10;
+        if (input_pending()) return kInputReady;
+        int32_t next_serial = -1;
+        if (serial && serial_line.peer()) {
+            next_serial = serial_line.peer()->next_ready(now);
+            if (next_serial >= 0 && next_serial <= now) return kSerialReady;
+        }
+        if (deadline >= 0 && now >= deadline) return kTimedOut;
+        // Jump to the earliest thing that can happen.
+        int32_t next = deadline;
+        if (!script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
+        if (next_serial >= 0 && (next < 0 || next_serial < next)) next = next_serial;
+        if (next < 0) {
+            if (strict)
+                throw ScriptExhausted("the program waits for input the script does not have; screen:\n" +
+                                      video.dump());
+            return kTimedOut;
+        }
+        if (next > now) ms_ = next * 10;
+        tick_seconds();
+    }
+}
+
+void HeadlessPc::push(const Input& ev, int32_t at) { script_.push_back(Step{ev, at}); }
+
+void HeadlessPc::key(uint16_t word, int32_t at) {
+    Input ev;
+    ev.type = kKey;
+    ev.code = static_cast<int16_t>(word);
+    push(ev, at);
+}
+
+void HeadlessPc::keys(const std::string& text) {
+    for (unsigned char c : text) key(key::of_char(c));
+}
+
+void HeadlessPc::mouse(int16_t code, int col, int row, int16_t buttons, int32_t at) {
+    Input ev;
+    ev.type = kMouse;
+    ev.code = code;
+    ev.col = static_cast<int16_t>(col);
+    ev.row = static_cast<int16_t>(row);
+    ev.buttons = buttons;
+    push(ev, at);
+}
+
+void HeadlessPc::ctrl_break(int32_t at) {
+    Input ev;
+    ev.type = kBreak;
+    push(ev, at);
+}
+
+}  // namespace pc

@@ -1,0 +1,22 @@
+// Globals of the program that every subsystem shares.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+extern int16_t data_edited;   // a value was sent to the radio since the last file read
+extern int16_t re_display;    // the main panel must be redrawn
+extern int16_t com_port;      // 0..3 for COM1..COM4
+extern int32_t count_10ms;    // calibration-loop rounds per hundredth
+extern char curr_file[81];    // the current data file, shown on the main screen
+extern int16_t crit_err_flag; // DOS error code of a cancelled critical error
+
+// The serial device for the whole run when -d names one; empty: COM1..COM4
+// are /dev/ttyS0../dev/ttyS3.
+extern std::string serial_device;
+
+// The device path the serial line uses for the current com_port.
+std::string serial_device_path();
+
+// Resets every global to its start value (tests).
+void reset_globals();

@@ -1,0 +1,13 @@
+// Program entry, start-up and main loop.
+#pragma once
+
+#include <cstdint>
+
+// main() of the program: sets up the terminal PC and runs the cycles.
+int talvo_main(int argc, char** argv);
+// The program's own main on whatever PC is current (tests call it headless).
+int talvo_run(int argc, char** argv);
+int16_t talvo();
+[[noreturn]] void show_usage(int16_t code);
+void show_about();
+void warn_break();
