@@ -65,12 +65,12 @@ bool HeadlessPc::read_input(Input& ev) {
     return true;
 }
 
-Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial) {
+Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input) {
     ++waits;
     flush();
     for (;;) {
         int32_t now = ms_ / 10;
-        if (input_pending()) return kInputReady;
+        if (input && input_pending()) return kInputReady;
         int32_t next_serial = -1;
         if (serial && serial_line.peer()) {
             next_serial = serial_line.peer()->next_ready(now);
@@ -79,7 +79,7 @@ Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial) {
         if (deadline >= 0 && now >= deadline) return kTimedOut;
         // Jump to the earliest thing that can happen.
         int32_t next = deadline;
-        if (!script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
+        if (input && !script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
         if (next_serial >= 0 && (next < 0 || next_serial < next)) next = next_serial;
         if (next < 0) {
             if (strict)

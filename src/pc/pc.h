@@ -115,13 +115,14 @@ public:
     // Hundredths of a second since start.
     virtual int32_t clock() = 0;
 
-    // The one wait: write out the changed cells, then block until an input
-    // event is ready, (if `serial`) a byte is ready on the serial line, or the
-    // clock reaches `deadline` (a negative deadline waits without limit).
-    // Calls on_second whenever the wall-clock second changes meanwhile.
-    // Returns what woke it.
+    // The one wait: write out the changed cells, then block until (if
+    // `input`) an input event is ready, (if `serial`) a byte is ready on the
+    // serial line, or the clock reaches `deadline` (a negative deadline waits
+    // without limit).  Calls on_second whenever the wall-clock second changes
+    // meanwhile.  Returns what woke it.  A wait that watches neither input
+    // nor serial is a plain sleep to the deadline.
     enum Wake { kTimedOut = 0, kInputReady = 1, kSerialReady = 2 };
-    virtual Wake wait(int32_t deadline, bool serial) = 0;
+    virtual Wake wait(int32_t deadline, bool serial, bool input = true) = 0;
 
     // Non-blocking input.
     virtual bool input_pending() = 0;
