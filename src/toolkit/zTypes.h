@@ -1,6 +1,7 @@
 // The toolkit's plain records: events, screen specs, menu data, bit vectors.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
