@@ -1,0 +1,130 @@
+#include "shell/config.h"
+
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/zMenu.h"
+#include "toolkit/zScreenArea.h"
+
+int16_t vdu_type = 1;
+
+namespace {
+const char kFile[] = "TALVO.CFG";
+constexpr int kSize = 64;
+
+char config_items[2][24];
+const char* const config_item_ptrs[2] = {config_items[0], config_items[1]};
+const char* const config_comments[2] = {"Configure Screen Colors", "Set COM port to COM1 to COM4"};
+const zMenuData config_menu = {2, config_item_ptrs, config_comments, nullptr};
+const zBitVec16 config_act(0x0003);
+
+int16_t le16(const uint8_t* p) { return static_cast<int16_t>(p[0] | p[1] << 8); }
+void put_le16(uint8_t* p, int16_t v) {
+    p[0] = static_cast<uint8_t>(v & 0xFF);
+    p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
+}
+
+// Reads the whole file; -1 when it cannot be opened, else the bytes read
+// (at most kSize + 1, so a longer file shows as too long).
+int read_file(uint8_t* buf) {
+    FILE* f = std::fopen(kFile, "rb");
+    if (!f) return -1;
+    size_t n = std::fread(buf, 1, kSize + 1, f);
+    std::fclose(f);
+    return static_cast<int>(n);
+}
+}  // namespace
+
+void read_config() {
+    uint8_t buf[kSize + 1];
+    int n = read_file(buf);
+    if (n < 0) {
+        // First start: monochrome colours and COM1, written at once.
+        com_port = 0;
+        set_colors(vdu_type);
+        write_config();
+        return;
+    }
+    // A file of another length, a video type other than 0 or 1 or a COM port
+    // outside COM1-COM4 is not trusted: its bad values fall back to the
+    // defaults for this run, and the file is left as it is.
+    if (n != kSize) {
+        vdu_type = 1;
+        com_port = 0;
+        set_colors(vdu_type);
+        return;
+    }
+    int16_t type = le16(buf);
+    if (type == 0 || type == 1) {
+        vdu_type = type;
+        for (int i = 0; i < 12; ++i) {
+            std::memcpy(colour_sets[i], buf + 2 + 5 * i, 5);
+            colour_sets[i][5] = 0;
+        }
+    } else {
+        vdu_type = 1;
+        set_colors(vdu_type);
+    }
+    int16_t port = le16(buf + 62);
+    com_port = (port >= 0 && port <= 3) ? port : 0;
+}
+
+bool write_config() {
+    uint8_t buf[kSize];
+    put_le16(buf, vdu_type);
+    for (int i = 0; i < 12; ++i) std::memcpy(buf + 2 + 5 * i, colour_sets[i], 5);
+    put_le16(buf + 62, com_port);
+    // Written beside the old file and renamed over it, so a failed write
+    // never leaves a half-written configuration.
+    const char tmp[] = "TALVO.CFG.tmp";
+    int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) return false;
+    bool ok = ::write(fd, buf, kSize) == kSize;
+    ok = (::fsync(fd) == 0) && ok;
+    ok = (::close(fd) == 0) && ok;
+    if (ok) ok = std::rename(tmp, kFile) == 0;
+    if (!ok) ::unlink(tmp);
+    return ok;
+}
+
+void gen_menu(int16_t item) {
+    static const char* const types[] = {"Color", "Mono"};
+    if (item == 1)
+        std::snprintf(config_items[0], sizeof config_items[0], "VDU Type  %-6s", types[vdu_type ? 1 : 0]);
+    else if (item == 2)
+        std::snprintf(config_items[1], sizeof config_items[1], "COM Port  COM%d", (com_port & 3) + 1);
+}
+
+int16_t configure() {
+    zScreenArea msg(msg_spec);
+    int16_t old_type = vdu_type, old_port = com_port;
+    gen_menu(1);
+    gen_menu(2);
+    {
+        zMenu menu(8, 20, menu1_atr, config_act, config_menu, &msg);
+        menu.title("Configuration");
+        for (;;) {
+            int r = menu.select(0);
+            if (r == -2 || r == -3) break;
+            if (r <= 0) continue;
+            // The Space, PgUp, PgDn and F1 variants (n + 20 ...) change nothing.
+            if (r == 1) {
+                vdu_type = vdu_type == 0 ? 1 : 0;
+                set_colors(vdu_type);
+            } else if (r == 2) {
+                com_port = com_port < 3 ? static_cast<int16_t>(com_port + 1) : 0;
+            }
+            gen_menu(static_cast<int16_t>(r));
+            menu.refresh();
+        }
+    }
+    if (vdu_type != old_type || com_port != old_port) {
+        write_config();
+        return 1;
+    }
+    return 0;
+}

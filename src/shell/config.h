@@ -1,0 +1,11 @@
+// The configuration file TALVO.CFG and the Configuration dialog.
+#pragma once
+
+#include <cstdint>
+
+extern int16_t vdu_type;  // 0 "Color", else "Mono"
+
+void read_config();
+bool write_config();      // false when the file could not be written (nothing reported)
+int16_t configure();      // 1 when the video type or COM port changed (file rewritten)
+void gen_menu(int16_t item);
