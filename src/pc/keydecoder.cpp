@@ -131,6 +131,11 @@ void KeyDecoder::decode_all(bool final) {
 
 size_t KeyDecoder::decode_one(bool final) {
     uint8_t c = static_cast<uint8_t>(buf_[0]);
+    if (skipping_) {
+        if (c >= 0x20 && c <= 0x3F) return 1;
+        skipping_ = false;
+        if (c >= 0x40 && c <= 0x7E) return 1;  // the babble's final byte
+    }
     if (c == kEsc) return decode_escape(final);
     if (c >= 0x80) return decode_utf8(final);
     if (c == 0x03) {
@@ -213,7 +218,11 @@ size_t KeyDecoder::decode_csi(bool final) {
         } else {
             break;
         }
-        if (i >= kMaxSequence) return i;  // babble: drop it
+        if (i >= kMaxSequence) {
+            // Babble, not a key: drop it and whatever more of it follows.
+            skipping_ = true;
+            return i + 1;
+        }
     }
     if (i >= buf_.size()) return 0;
     uint8_t f = static_cast<uint8_t>(buf_[i]);

@@ -57,6 +57,7 @@ private:
     bool utf8_ = true;
     int rows_ = kRows;
     int cols_ = kCols;
+    bool skipping_ = false;  // inside an overlong sequence
     int16_t held_ = 0;  // mouse buttons down: bit 0 left, bit 1 right
 };
 
