@@ -10,6 +10,8 @@ class zCEHandler {
 public:
     explicit zCEHandler(zCEFunc handler);
     ~zCEHandler();  // restores the previous handler
+    zCEHandler(const zCEHandler&) = delete;
+    zCEHandler& operator=(const zCEHandler&) = delete;
     zCEFunc previous() const { return previous_; }
     static zCEFunc current();
 

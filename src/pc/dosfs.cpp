@@ -1,0 +1,275 @@
+#include "pc/dosfs.h"
+
+#include <cerrno>
+#include <climits>
+#include <ctime>
+#include <deque>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fnmatch.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace dosfs {
+
+namespace {
+
+CritHandler g_handler = nullptr;
+
+struct Fault {
+    Op op;
+    int err;
+    int times;
+};
+std::deque<Fault>& faults() {
+    static std::deque<Fault> f;
+    return f;
+}
+
+// The injected errno for this call of `op`, or 0.
+int take_fault(Op op) {
+    for (auto it = faults().begin(); it != faults().end(); ++it) {
+        if (it->op != op) continue;
+        int err = it->err;
+        if (--it->times <= 0) faults().erase(it);
+        return err;
+    }
+    return 0;
+}
+
+// Runs `call` (which returns a negative number on failure with errno set)
+// until it succeeds, fails in an ordinary way, or the technician cancels the
+// critical-error box.  errno is that of the failure when it returns one.
+template <class F>
+long attempt(Op op, bool writing, F call) {
+    for (;;) {
+        long r;
+        if (int injected = take_fault(op)) {
+            errno = injected;
+            r = -1;
+        } else {
+            errno = 0;
+            r = call();
+        }
+        if (r >= 0) return r;
+        int err = errno;
+        if (err == EINTR) continue;
+        int code = crit_code(err, writing);
+        CritHandler handler = g_handler;
+        if (code < 0 || handler == nullptr ||
+            handler(0, static_cast<int16_t>(writing ? 0x0100 : 0), static_cast<int16_t>(code)) != 1) {
+            errno = err;
+            return r;
+        }
+    }
+}
+
+std::string dir_part(const std::string& path) {
+    auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+std::string base_part(const std::string& path) {
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// DOS time and date words of a time stamp, in local time.  Years outside
+// 1980..2107 are held at the nearest end.
+void dos_stamp(time_t t, uint16_t& time_word, uint16_t& date_word) {
+    struct tm tm {};
+    localtime_r(&t, &tm);
+    int year = tm.tm_year + 1900;
+    if (year < 1980) {
+        time_word = 0;
+        date_word = (1 << 5) | 1;
+        return;
+    }
+    if (year > 2107) year = 2107;
+    time_word = static_cast<uint16_t>(tm.tm_hour << 11 | tm.tm_min << 5 | tm.tm_sec / 2);
+    date_word = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
+}
+
+}  // namespace
+
+CritHandler set_crit_handler(CritHandler handler) {
+    CritHandler previous = g_handler;
+    g_handler = handler;
+    return previous;
+}
+
+CritHandler crit_handler() { return g_handler; }
+
+int crit_code(int err, bool writing) {
+    switch (err) {
+        case EROFS: return kWriteProtected;
+        case ENOMEDIUM: return kNotReady;
+        case ENXIO:
+        case ENODEV: return kNoSuchDrive;
+        case EIO: return writing ? kWriteFault : kReadFault;
+        default: return -1;
+    }
+}
+
+std::string resolve(const std::string& name) {
+    struct stat st {};
+    if (name.empty() || lstat(name.c_str(), &st) == 0 || errno != ENOENT) return name;
+    std::string dir = dir_part(name), base = base_part(name);
+    if (base.empty()) return name;
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return name;
+    std::string found = name;
+    while (dirent* e = readdir(d)) {
+        if (strcasecmp(e->d_name, base.c_str()) == 0) {
+            found = name.substr(0, name.size() - base.size()) + e->d_name;
+            break;
+        }
+    }
+    closedir(d);
+    return found;
+}
+
+bool matches(const std::string& pattern, const std::string& name) {
+    if (fnmatch(pattern.c_str(), name.c_str(), FNM_CASEFOLD) == 0) return true;
+    // DOS lets "NAME.*" match a name that has no extension at all.
+    if (pattern.size() >= 2 && pattern.compare(pattern.size() - 2, 2, ".*") == 0 &&
+        name.find('.') == std::string::npos) {
+        std::string stem = pattern.substr(0, pattern.size() - 2);
+        return fnmatch(stem.c_str(), name.c_str(), FNM_CASEFOLD) == 0;
+    }
+    return false;
+}
+
+int open_read(const char* name) {
+    std::string wanted = name;
+    return static_cast<int>(attempt(Op::Open, false, [&]() -> long {
+        int fd = ::open(resolve(wanted).c_str(), O_RDONLY | O_CLOEXEC);
+        if (fd < 0) return -1;
+        struct stat st {};
+        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+            ::close(fd);
+            errno = EISDIR;
+            return -1;
+        }
+        return fd;
+    }));
+}
+
+long read(int fd, void* buf, unsigned long len) {
+    return attempt(Op::Read, false, [&]() -> long { return ::read(fd, buf, len); });
+}
+
+bool read_all(int fd, std::string& out) {
+    out.clear();
+    char buf[4096];
+    for (;;) {
+        long n = read(fd, buf, sizeof buf);
+        if (n < 0) return false;
+        if (n == 0) return true;
+        out.append(buf, static_cast<size_t>(n));
+    }
+}
+
+bool close(int fd) { return ::close(fd) == 0; }
+
+long file_size(const char* name) {
+    std::string wanted = name;
+    struct stat st {};
+    long r = attempt(Op::Stat, false, [&]() -> long { return ::stat(resolve(wanted).c_str(), &st); });
+    if (r < 0 || S_ISDIR(st.st_mode)) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+bool find(const char* pattern, int attr, std::vector<DirEntry>& out) {
+    DIR* d = nullptr;
+    long r = attempt(Op::Find, false, [&]() -> long {
+        d = opendir(".");
+        return d ? 0 : -1;
+    });
+    if (r < 0) return false;
+    bool root = current_dir() == "/";
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || (name == ".." && root)) continue;
+        if (name[0] == '.' && name != "..") continue;
+        if (!matches(pattern, name)) continue;
+        struct stat st {};
+        if (::stat(name.c_str(), &st) != 0) continue;  // a dangling link
+        bool is_dir = S_ISDIR(st.st_mode);
+        if (is_dir ? !(attr & kDirectory) : !S_ISREG(st.st_mode)) continue;
+        DirEntry entry;
+        entry.attr = is_dir ? kDirectory : 0;
+        dos_stamp(st.st_mtime, entry.time, entry.date);
+        entry.size = st.st_size > static_cast<off_t>(UINT32_MAX) ? UINT32_MAX : static_cast<uint32_t>(st.st_size);
+        entry.name = name;
+        out.push_back(std::move(entry));
+    }
+    closedir(d);
+    return true;
+}
+
+std::string current_dir() {
+    char buf[PATH_MAX];
+    return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+}
+
+bool change_dir(const char* path) {
+    std::string wanted = path;
+    return attempt(Op::Chdir, false, [&]() -> long { return ::chdir(resolve(wanted).c_str()); }) == 0;
+}
+
+SaveResult save_file(const char* name, const std::string& bytes) {
+    std::string target = resolve(name);
+    std::string tmp;
+    int fd = static_cast<int>(attempt(Op::Create, true, [&]() -> long {
+        tmp = dir_part(target) + "/." + base_part(target) + ".XXXXXX";
+        return mkstemp(tmp.data());
+    }));
+    if (fd < 0) return SaveResult::kCannotCreate;
+
+    // The new file gets the old one's permissions, or the usual ones.
+    struct stat st {};
+    mode_t mode;
+    if (::stat(target.c_str(), &st) == 0) {
+        mode = st.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+
+    size_t done = 0;
+    bool ok = attempt(Op::Write, true, [&]() -> long {
+                  while (done < bytes.size()) {
+                      ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+                      if (n < 0) return -1;
+                      done += static_cast<size_t>(n);
+                  }
+                  return 0;
+              }) == 0;
+    ok = ok && attempt(Op::Sync, true, [&]() -> long { return fsync(fd); }) == 0;
+    ok = (::close(fd) == 0) && ok;
+    ok = ok && attempt(Op::Rename, true, [&]() -> long { return ::rename(tmp.c_str(), target.c_str()); }) == 0;
+    if (!ok) {
+        int err = errno;
+        ::unlink(tmp.c_str());
+        errno = err;
+        return SaveResult::kWriteFailed;
+    }
+    // The new name in the directory should reach the disk too.
+    int dir_fd = ::open(dir_part(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir_fd >= 0) {
+        fsync(dir_fd);
+        ::close(dir_fd);
+    }
+    return SaveResult::kOk;
+}
+
+void inject_fault(Op op, int err, int times) { faults().push_back(Fault{op, err, times}); }
+
+void clear_faults() { faults().clear(); }
+
+}  // namespace dosfs

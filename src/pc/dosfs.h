@@ -1,0 +1,90 @@
+// The DOS file services on POSIX: files, sizes and time stamps, directory
+// search by pattern, the current directory.  A device-level failure (a
+// read-only medium, a medium missing, a vanished device, an I/O error) is
+// first handed to the registered critical-error handler, as DOS raised its
+// critical error: Retry repeats the call, Cancel makes it fail.  Every other
+// failure (a missing file, a full disk, no permission) fails at once.
+//
+// A name not found as written is looked up without regard to case, so
+// LVHF_A.DEF finds lvhf_a.def; patterns match without regard to case.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dosfs {
+
+// DOS critical-error codes for the failures that raise the handler.
+enum : int16_t {
+    kWriteProtected = 0,
+    kNoSuchDrive = 1,
+    kNotReady = 2,
+    kWriteFault = 10,
+    kReadFault = 11,
+    kGeneralFailure = 12,
+};
+
+// The handler: drive letter (0: none; Linux paths name no drive), the AX
+// word (0x0100 set for a write), the DI word whose low byte is the error
+// code.  Returns 1 to retry, 3 to fail.  zCEHandler registers it here.
+using CritHandler = int16_t (*)(int16_t drive, int16_t ax, int16_t di);
+CritHandler set_crit_handler(CritHandler handler);  // returns the previous one
+CritHandler crit_handler();
+
+// The critical-error code for errno `err`, or -1 when it is an ordinary failure.
+int crit_code(int err, bool writing);
+
+// A file found by a directory search.
+struct DirEntry {
+    uint8_t attr = 0;     // 0x10 subdirectory
+    uint16_t time = 0;    // hour bits 11-15, minute bits 5-10, seconds / 2 bits 0-4
+    uint16_t date = 0;    // year - 1980 bits 9-15, month bits 5-8, day bits 0-4
+    uint32_t size = 0;
+    std::string name;
+};
+constexpr uint8_t kDirectory = 0x10;
+
+// The name under which `name` exists: as written, else the first entry of
+// its directory that equals it without regard to case, else as written.
+std::string resolve(const std::string& name);
+
+// Whether `name` matches the DOS pattern (`*`, `?`, without regard to case;
+// "*.*" and "X.*" also match names without a dot).
+bool matches(const std::string& pattern, const std::string& name);
+
+// Open for reading; the descriptor, or -1 with errno set.
+int open_read(const char* name);
+// Read up to `len` bytes; -1 on failure.
+long read(int fd, void* buf, unsigned long len);
+// All of the file's bytes into `out`; false on failure.
+bool read_all(int fd, std::string& out);
+// Close; false on failure.
+bool close(int fd);
+
+// Size in bytes, or -1 when it cannot be determined (no such file).
+long file_size(const char* name);
+
+// Matches of `pattern` in the current directory: files, and with `attr`
+// bit 0x10 subdirectories too (but "." and, in the root, ".."; names
+// beginning with a dot are hidden).  False when the directory cannot be read.
+bool find(const char* pattern, int attr, std::vector<DirEntry>& out);
+
+// The current directory, or "" when it cannot be had.
+std::string current_dir();
+// Change the current directory; false on failure.
+bool change_dir(const char* path);
+
+// Replace `name` with `bytes` so that the old contents survive any failure:
+// a temporary file in the same directory is written, flushed to the disk and
+// renamed over the target.
+enum class SaveResult { kOk, kCannotCreate, kWriteFailed };
+SaveResult save_file(const char* name, const std::string& bytes);
+
+// Tests: the next `times` calls of an operation fail with `err` before they
+// reach the system (and, for a device error, raise the handler like a real one).
+enum class Op { Open, Read, Create, Write, Sync, Rename, Stat, Find, Chdir };
+void inject_fault(Op op, int err, int times = 1);
+void clear_faults();
+
+}  // namespace dosfs

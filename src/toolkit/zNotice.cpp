@@ -1,0 +1,86 @@
+#include "toolkit/zNotice.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "toolkit/zEventQueue.h"
+
+namespace {
+std::vector<std::string> lines_of(const char* text) {
+    std::vector<std::string> lines(1);
+    for (const char* p = text ? text : ""; *p; ++p) {
+        if (*p == '\n')
+            lines.emplace_back();
+        else
+            lines.back() += *p;
+    }
+    return lines;
+}
+
+int widest(const std::vector<std::string>& lines) {
+    size_t w = 0;
+    for (auto& l : lines) w = std::max(w, l.size());
+    return static_cast<int>(w);
+}
+
+// The framed box with the text lines from row 1, column 2.
+std::unique_ptr<zBox> text_box(int row, int col, zAttrSet atr, const std::vector<std::string>& lines, int inner,
+                               int extra_rows) {
+    int n = static_cast<int>(lines.size());
+    auto box = std::make_unique<zBox>(row, col, n + 2 + extra_rows, inner + 4, atr, 1);
+    for (int i = 0; i < n; ++i) {
+        box->rowcol(1 + i, 2);
+        box->puts(lines[static_cast<size_t>(i)].c_str());
+    }
+    return box;
+}
+
+constexpr int kOkWidth = 4, kCancelWidth = 8, kGap = 3;
+}  // namespace
+
+zNotice::zNotice(int row, int col, zAttrSet atr, const char* text, int) {
+    auto lines = lines_of(text);
+    box_ = text_box(row, col, atr, lines, widest(lines), 0);
+}
+
+zNotice::~zNotice() = default;
+
+zEvent zNotice::wait() {
+    for (;;) {
+        zEvent ev = zEQ.get(255, 1);
+        if (ev.type == pc::kKey || ev.type == pc::kBreak) return ev;
+        if (ev.type == pc::kMouse && (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) return ev;
+    }
+}
+
+zDecision::zDecision(int row, int col, const char* text, zAttrSet atr, int) {
+    auto lines = lines_of(text);
+    int buttons = kOkWidth + kGap + kCancelWidth;
+    int inner = std::max(widest(lines), buttons);
+    box_ = text_box(row, col, atr, lines, inner, 2);
+    int brow = static_cast<int>(lines.size()) + 2;
+    int bcol = 1 + (box_->width() - 2 - buttons) / 2;
+    ok_ = std::make_unique<zButton>(brow, bcol, "OK", atr, box_.get());
+    cancel_ = std::make_unique<zButton>(brow, bcol + kOkWidth + kGap, "CANCEL", atr, box_.get());
+    ok_->focus(true);
+}
+
+zDecision::~zDecision() = default;
+
+bool zDecision::choice() {
+    for (;;) {
+        zEvent ev = zEQ.get(255, 1);
+        if (ev.type == pc::kBreak) return false;
+        if (ev.type == pc::kKey) {
+            uint16_t k = static_cast<uint16_t>(ev.code);
+            uint8_t c = static_cast<uint8_t>(k & 0xFF);
+            if (k == pc::key::Enter || c == 'y' || c == 'Y') return true;
+            if (k == pc::key::Esc || c == 'n' || c == 'N') return false;
+        } else if (ev.type == pc::kMouse) {
+            if (ev.code == pc::kRightDown) return false;
+            if (ok_->handle(ev)) return true;
+            if (cancel_->handle(ev)) return false;
+        }
+    }
+}

@@ -1,0 +1,169 @@
+#include "fixture.h"
+#include "tempdir.h"
+#include "files/scratch_mount.h"
+
+#include <cerrno>
+#include <filesystem>
+#include <vector>
+
+#include "pc/dosfs.h"
+
+namespace {
+static testing_talvo::Reset reset_dosfs([] {
+    dosfs::clear_faults();
+    dosfs::set_crit_handler(nullptr);
+});
+
+// What the critical-error handler was asked, and the answers it gives in turn.
+struct HandlerLog {
+    std::vector<int> codes;
+    std::vector<int16_t> answers;
+};
+HandlerLog* g_log = nullptr;
+int16_t logging_handler(int16_t drive, int16_t, int16_t di) {
+    EXPECT_EQ(drive, 0) << "Linux paths name no drive";
+    g_log->codes.push_back(di & 0xFF);
+    if (g_log->answers.empty()) return 3;
+    int16_t a = g_log->answers.front();
+    g_log->answers.erase(g_log->answers.begin());
+    return a;
+}
+
+class DosFiles : public TalvoTest {
+protected:
+    void SetUp() override {
+        TalvoTest::SetUp();
+        g_log = &log;
+        dosfs::set_crit_handler(logging_handler);
+    }
+    std::vector<std::string> names(const char* pattern, int attr) {
+        std::vector<dosfs::DirEntry> found;
+        EXPECT_TRUE(dosfs::find(pattern, attr, found));
+        std::vector<std::string> n;
+        for (auto& e : found) n.push_back((e.attr & dosfs::kDirectory ? "/" : "") + e.name);
+        std::sort(n.begin(), n.end());
+        return n;
+    }
+    HandlerLog log;
+    TempDir dir;
+};
+}  // namespace
+
+TEST_F(DosFiles, NameNotFoundAsWrittenIsFoundWithoutRegardToCase) {
+    TempDir::write("lvhf_a.def", std::string("abc"));
+    EXPECT_EQ(dosfs::file_size("LVHF_A.DEF"), 3);
+    int fd = dosfs::open_read("LVHF_A.DEF");
+    ASSERT_GE(fd, 0);
+    std::string text;
+    EXPECT_TRUE(dosfs::read_all(fd, text));
+    EXPECT_TRUE(dosfs::close(fd));
+    EXPECT_EQ(text, "abc");
+    EXPECT_EQ(dosfs::file_size("nothere.def"), -1);
+    EXPECT_TRUE(log.codes.empty());
+}
+
+TEST_F(DosFiles, PatternsMatchWithoutRegardToCaseAndStarDotStarTakesNamesWithoutDot) {
+    TempDir::write("UHF_D.DEF", std::string("x"));
+    TempDir::write("notes", std::string("x"));
+    TempDir::write("a.adj", std::string("x"));
+    TempDir::write(".hidden", std::string("x"));
+    std::filesystem::create_directory("sub");
+    EXPECT_EQ(names("*.def", 0), (std::vector<std::string>{"UHF_D.DEF"}));
+    EXPECT_EQ(names("*.*", 0), (std::vector<std::string>{"UHF_D.DEF", "a.adj", "notes"}));
+    EXPECT_EQ(names("*.*", dosfs::kDirectory), (std::vector<std::string>{"/..", "/sub", "UHF_D.DEF", "a.adj", "notes"}));
+    EXPECT_EQ(names("NOTES.*", 0), (std::vector<std::string>{"notes"}));
+}
+
+TEST_F(DosFiles, RootDirectoryListsNoParent) {
+    ASSERT_TRUE(dosfs::change_dir("/"));
+    for (auto& n : names("*.*", dosfs::kDirectory)) EXPECT_NE(n, "/..");
+}
+
+TEST_F(DosFiles, TimeAndDateAreDosWords) {
+    TempDir::write("t.adj", std::string("x"));
+    struct tm tm {};
+    tm.tm_year = 95, tm.tm_mon = 2, tm.tm_mday = 3, tm.tm_hour = 14, tm.tm_min = 5, tm.tm_isdst = -1;
+    auto t = std::filesystem::file_time_type::clock::from_sys(std::chrono::system_clock::from_time_t(mktime(&tm)));
+    std::filesystem::last_write_time("t.adj", t);
+    std::vector<dosfs::DirEntry> found;
+    ASSERT_TRUE(dosfs::find("t.adj", 0, found));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].time, 14 << 11 | 5 << 5);
+    EXPECT_EQ(found[0].date, 15 << 9 | 3 << 5 | 3);
+    EXPECT_EQ(found[0].size, 1u);
+}
+
+TEST_F(DosFiles, DeviceErrorsMapToDosCodes) {
+    struct Case {
+        int err;
+        bool writing;
+        int code;
+    } cases[] = {{EROFS, true, dosfs::kWriteProtected}, {ENOMEDIUM, false, dosfs::kNotReady},
+                 {ENXIO, false, dosfs::kNoSuchDrive},   {ENODEV, true, dosfs::kNoSuchDrive},
+                 {EIO, false, dosfs::kReadFault},       {EIO, true, dosfs::kWriteFault},
+                 {ENOENT, false, -1},                   {ENOSPC, true, -1},
+                 {EACCES, true, -1}};
+    for (auto& c : cases) EXPECT_EQ(dosfs::crit_code(c.err, c.writing), c.code) << c.err;
+}
+
+TEST_F(DosFiles, RetryRepeatsTheCallAndCancelFailsIt) {
+    TempDir::write("data.adj", std::string("old"));
+    dosfs::inject_fault(dosfs::Op::Open, EIO, 2);
+    log.answers = {1, 1};
+    int fd = dosfs::open_read("data.adj");
+    EXPECT_GE(fd, 0);
+    dosfs::close(fd);
+    EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kReadFault, dosfs::kReadFault}));
+
+    log.codes.clear();
+    dosfs::inject_fault(dosfs::Op::Write, EIO, 5);
+    log.answers = {1, 3};
+    EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kWriteFailed);
+    EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kWriteFault, dosfs::kWriteFault}));
+    EXPECT_EQ(TempDir::read("data.adj"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+}
+
+TEST_F(DosFiles, OrdinaryFailuresNeverRaiseTheHandler) {
+    TempDir::write("data.adj", std::string("old"));
+    dosfs::inject_fault(dosfs::Op::Write, ENOSPC);
+    EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kWriteFailed);
+    dosfs::inject_fault(dosfs::Op::Create, EACCES);
+    EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kCannotCreate);
+    EXPECT_EQ(dosfs::open_read("missing"), -1);
+    EXPECT_FALSE(dosfs::change_dir("missing"));
+    EXPECT_TRUE(log.codes.empty());
+}
+
+TEST_F(DosFiles, WithoutHandlerADeviceErrorFailsAtOnce) {
+    dosfs::set_crit_handler(nullptr);
+    dosfs::inject_fault(dosfs::Op::Create, EROFS);
+    EXPECT_EQ(dosfs::save_file("x.adj", "new"), dosfs::SaveResult::kCannotCreate);
+    EXPECT_EQ(errno, EROFS);
+}
+
+TEST_F(DosFiles, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
+    TempDir::write("Data.ADJ", std::string("old contents"));
+    EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kOk);
+    EXPECT_EQ(TempDir::read("Data.ADJ"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    int entries = 0;
+    for (auto& e : std::filesystem::directory_iterator(".")) ++entries, (void)e;
+    EXPECT_EQ(entries, 1);
+}
+
+TEST_F(DosFiles, ReadOnlyFileSystemRaisesWriteProtected) {
+    ScratchMount ro(dir.path() + "/ro", "size=64k", true, [](const std::string&) {});
+    if (!ro.mounted()) GTEST_SKIP() << "cannot mount here; the injected EROFS covers this";
+    log.answers = {1, 3};
+    EXPECT_EQ(dosfs::save_file("ro/x.adj", "new"), dosfs::SaveResult::kCannotCreate);
+    EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kWriteProtected, dosfs::kWriteProtected}));
+}
+
+TEST_F(DosFiles, FullDiskFailsTheWriteAndKeepsTheOldFile) {
+    std::string old(1000, 'o');
+    ScratchMount small(dir.path() + "/small", "size=4k", false,
+                       [&](const std::string& d) { TempDir::write(d + "/x.adj", old); });
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount here; the injected ENOSPC covers this";
+    EXPECT_EQ(dosfs::save_file("small/x.adj", std::string(64 * 1024, 'n')), dosfs::SaveResult::kWriteFailed);
+    EXPECT_EQ(TempDir::read("small/x.adj"), std::vector<uint8_t>(old.begin(), old.end()));
+    EXPECT_TRUE(log.codes.empty());
+}
