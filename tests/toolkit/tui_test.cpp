@@ -25,20 +25,8 @@ protected:
         int16_t out = 0;
         return tui_->source(ev, out, redraw);
     }
-    // The screen as it is while the program waits at `at` hundredths (the
-    // virtual clock crosses a second there).
-    void snapshot_at(int32_t at) {
-        pc.on_second = [this, at] {
-            if (pc.now_ms() / 10 >= at && !snapped) {
-                snap = pc.video;
-                snapped = true;
-            }
-        };
-    }
     std::unique_ptr<zTUI> tui_;
     zEvent ev;
-    pc::Video snap;
-    bool snapped = false;
 };
 
 TEST_F(TuiTest, BuildsTheBarTheMainWindowAndTheStatusLine) {
@@ -140,11 +128,11 @@ TEST_F(TuiTest, CallersEventComesBackWhole) {
 }
 
 TEST_F(TuiTest, OpenPullDownHangsBelowItsHighlightedTitle) {
-    snapshot_at(100);
+    pc.keep_frames = true;
     pc.key(pc::key::AltA);
-    pc.key(pc::key::Esc, 150);
+    pc.key(pc::key::Esc);
     EXPECT_EQ(source(), -3);
-    ASSERT_TRUE(snapped);
+    const pc::Video& snap = pc.frames.at(1);  // as it stood when Esc was pressed
     // " Advanced" at columns 16..24 in the highlight, the others as before.
     for (int c = 16; c < 25; ++c) EXPECT_EQ(snap.at(0, c).attr, menu_atr[2]) << c;
     EXPECT_EQ(snap.at(0, 25).attr, menu_atr[1]);
@@ -164,11 +152,11 @@ TEST_F(TuiTest, OpenPullDownHangsBelowItsHighlightedTitle) {
 }
 
 TEST_F(TuiTest, SeparatorsOfTheFilesMenuAreBarredAndNeverHighlighted) {
-    snapshot_at(100);
+    pc.keep_frames = true;
     pc.key(pc::key::F10);
-    pc.key(pc::key::Esc, 150);
+    pc.key(pc::key::Esc);
     source();
-    ASSERT_TRUE(snapped);
+    const pc::Video& snap = pc.frames.at(1);
     EXPECT_EQ(snap.text(4, 2, 9), std::string(9, '\xC4'));
     EXPECT_EQ(snap.at(4, 2).attr, menu_atr[3]);
     EXPECT_EQ(snap.at(7, 3).attr, menu_atr[4]);  // X of "EXit" at position 1
