@@ -60,6 +60,7 @@ bool HeadlessPc::input_pending() { return !script_.empty() && script_.front().at
 
 bool HeadlessPc::read_input(Input& ev) {
     if (!input_pending()) return false;
+    if (keep_frames) frames.push_back(video);
     ev = script_.front().ev;
     script_.pop_front();
     return true;

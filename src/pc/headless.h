@@ -90,6 +90,13 @@ public:
     // throws ScriptExhausted; set false to let such a wait return kTimedOut.
     bool strict = true;
 
+    // With keep_frames, every input event taken keeps a copy of the screen
+    // as it stood then (what the technician saw when pressing the key).
+    bool keep_frames = false;
+    std::vector<Video> frames;
+    // The screen when the last event was taken (the current one when none was kept).
+    const Video& last_frame() const { return frames.empty() ? video : frames.back(); }
+
     HeadlessSerial serial_line{*this};
     std::vector<int> beeps;
     std::vector<int> modes;

@@ -4,10 +4,6 @@
 
 using namespace toolkit_test;
 
-// The event queue is a global of the toolkit: no event or timer of one test
-// may reach the next.
-static testing_talvo::Reset reset_queue([] { zEQ.reset(); });
-
 class ScreenAreaTest : public TalvoTest {};
 
 TEST_F(ScreenAreaTest, SavedAreaLeavesTheScreenExactlyAsBefore) {
