@@ -1,0 +1,368 @@
+#include "pc/linux_pc.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+
+namespace pc {
+
+namespace {
+
+// What a signal handler needs, prepared beforehand: it may only write() and tcsetattr().
+LinuxPc* g_live = nullptr;
+char g_reset[512];
+size_t g_reset_len = 0;
+struct termios g_saved_tty;
+volatile sig_atomic_t g_restore_armed = 0;
+volatile sig_atomic_t g_resized = 0;
+int g_wake[2] = {-1, -1};  // the resize handler wakes the poll through this pipe
+
+constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
+
+void restore_terminal_from_signal() {
+    if (!g_restore_armed) return;
+    g_restore_armed = 0;
+    ssize_t r = ::write(STDOUT_FILENO, g_reset, g_reset_len);
+    (void)r;
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+}
+
+void on_fatal_signal(int sig) {
+    int saved_errno = errno;
+    restore_terminal_from_signal();
+    // Die of the same signal, so the parent sees what happened.
+    signal(sig, SIG_DFL);
+    raise(sig);
+    errno = saved_errno;
+}
+
+void on_resize_signal(int) {
+    int saved_errno = errno;
+    g_resized = 1;
+    if (g_wake[1] >= 0) {
+        ssize_t r = ::write(g_wake[1], "w", 1);
+        (void)r;
+    }
+    errno = saved_errno;
+}
+
+void install(int sig, void (*handler)(int)) {
+    struct sigaction sa;
+    std::memset(&sa, 0, sizeof sa);
+    sa.sa_handler = handler;
+    sigemptyset(&sa.sa_mask);
+    sa.sa_flags = SA_RESTART;
+    sigaction(sig, &sa, nullptr);
+}
+
+void shutdown_at_exit() {
+    if (g_live) g_live->shutdown();
+}
+
+// The line until the shell hands in the real one.
+class NoSerialLine : public SerialLine {
+public:
+    bool setup() override { return false; }
+    uint8_t status() override { return 0; }
+    uint8_t receive(uint8_t& byte) override {
+        byte = 0;
+        return lsr::Timeout;
+    }
+    bool transmit(uint8_t) override { return false; }
+    std::string error_text() const override { return "no serial line"; }
+};
+
+int64_t wall_ms() {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
+}
+
+void drain_wake_pipe() {
+    char drain[64];
+    while (::read(g_wake[0], drain, sizeof drain) > 0) {
+    }
+}
+
+// poll() failing for another reason than a signal should not happen; sleep
+// a little rather than spin.
+void pause_after_poll_error() {
+    struct timespec ts = {0, 10 * 1000 * 1000};
+    nanosleep(&ts, nullptr);
+}
+
+// Bells closer together than this are one burst and ring once.
+constexpr int64_t kBellGapMs = 200;
+
+}  // namespace
+
+LinuxPc::LinuxPc() : serial_(std::make_unique<NoSerialLine>()), start_(std::chrono::steady_clock::now()) {}
+
+LinuxPc::~LinuxPc() { shutdown(); }
+
+std::unique_ptr<LinuxPc> make_linux_pc() {
+    if (g_live) {
+        std::fprintf(stderr, "talvo: the terminal is already in use\n");
+        return nullptr;
+    }
+    std::unique_ptr<LinuxPc> p(new LinuxPc());
+    std::string error;
+    if (!p->start(error)) {
+        std::fprintf(stderr, "talvo: %s\n", error.c_str());
+        return nullptr;
+    }
+    static bool at_exit_registered = false;
+    if (!at_exit_registered) {
+        // show_usage and the like end the program with exit(): the terminal comes back then too.
+        std::atexit(shutdown_at_exit);
+        at_exit_registered = true;
+    }
+    return p;
+}
+
+bool LinuxPc::start(std::string& error) {
+    bool have_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
+    if (!term_.open(error)) return false;
+    const std::string& reset = term_.reset_sequence();
+    g_reset_len = reset.size() < sizeof g_reset ? reset.size() : sizeof g_reset;
+    std::memcpy(g_reset, reset.data(), g_reset_len);
+    g_restore_armed = have_tty ? 1 : 0;
+
+    if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
+    for (int sig : kFatalSignals) install(sig, on_fatal_signal);
+    install(SIGWINCH, on_resize_signal);
+
+    decoder_.set_utf8(term_.utf8());
+    video.clear();
+    renderer_.invalidate();
+    last_second_ = wall_ms() / 1000;
+    g_live = this;
+    running_ = true;
+    return true;
+}
+
+void LinuxPc::shutdown() {
+    if (!running_) return;
+    running_ = false;
+    g_restore_armed = 0;
+    for (int sig : kFatalSignals) signal(sig, SIG_DFL);
+    signal(SIGWINCH, SIG_DFL);
+    term_.close();
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
+    for (int& fd : g_wake) {
+        if (fd >= 0) ::close(fd);
+        fd = -1;
+    }
+    if (g_live == this) g_live = nullptr;
+}
+
+void LinuxPc::set_serial(std::unique_ptr<SerialLine> line) {
+    if (line) serial_ = std::move(line);
+}
+
+int64_t LinuxPc::now_ms() const {
+    using namespace std::chrono;
+    return duration_cast<milliseconds>(steady_clock::now() - start_).count();
+}
+
+int32_t LinuxPc::clock() { return static_cast<int32_t>(now_ms() / 10); }
+
+int32_t LinuxPc::time_of_day() {
+    time_t t = time(nullptr);
+    struct tm tm;
+    localtime_r(&t, &tm);
+    return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
+}
+
+bool LinuxPc::too_small() const { return term_.rows() < kRows || term_.cols() < kCols; }
+
+void LinuxPc::flush() {
+    if (!running_ || too_small()) return;
+    renderer_.flush(video);
+}
+
+void LinuxPc::set_mode(int) {
+    // A terminal has no video modes; what is left of a mode set is a clean screen.
+    video.clear();
+    video.cursor_row = video.cursor_col = 0;
+    video.cursor_visible = true;
+    video.cursor_shape = 0;
+    renderer_.invalidate();
+}
+
+void LinuxPc::check_resize() {
+    if (!g_resized) return;
+    g_resized = 0;
+    struct winsize ws;
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        term_.resize(ws.ws_row, ws.ws_col);
+    renderer_.invalidate();
+}
+
+void LinuxPc::check_second() {
+    int64_t s = wall_ms() / 1000;
+    if (s == last_second_) return;
+    last_second_ = s;
+    if (on_second) on_second();
+}
+
+void LinuxPc::hung_up() {
+    // Nobody is left to read the screen: end, rather than poll a dead terminal for ever.
+    shutdown();
+    std::exit(1);
+}
+
+void LinuxPc::read_tty() {
+    uint8_t buf[512];
+    ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
+    if (n > 0) {
+        decoder_.feed(buf, static_cast<size_t>(n), now_ms());
+        return;
+    }
+    if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    hung_up();  // end of file or EIO: the terminal has gone
+}
+
+void LinuxPc::pump_input() {
+    if (!running_) return;
+    for (int i = 0; i < 8; ++i) {
+        struct pollfd p = {STDIN_FILENO, POLLIN, 0};
+        int r = poll(&p, 1, 0);
+        if (r < 0 && errno == EINTR) continue;
+        if (r <= 0) break;
+        if (p.revents & POLLIN) {
+            read_tty();
+        } else {
+            hung_up();
+        }
+    }
+    decoder_.tick(now_ms());
+}
+
+bool LinuxPc::input_pending() {
+    pump_input();
+    return !decoder_.empty();
+}
+
+bool LinuxPc::read_input(Input& ev) {
+    pump_input();
+    return decoder_.pop(ev);
+}
+
+void LinuxPc::beep(int ms) {
+    int64_t now = now_ms();
+    if (now - last_bell_ms_ >= kBellGapMs) term_.bell();
+    if (ms > 0) wait_ms(now + ms, false, false);
+    last_bell_ms_ = now_ms();
+}
+
+Pc::Wake LinuxPc::wait(int32_t deadline, bool serial, bool input) {
+    return wait_ms(deadline < 0 ? -1 : static_cast<int64_t>(deadline) * 10, serial, input);
+}
+
+Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
+    for (;;) {
+        check_resize();
+        if (running_ && too_small()) wait_until_big_enough();
+        check_second();
+        flush();
+        int64_t now = now_ms();
+        if (input) {
+            decoder_.tick(now);
+            if (!decoder_.empty()) return kInputReady;
+        }
+        if (deadline >= 0 && now >= deadline) return kTimedOut;
+
+        int64_t timeout = deadline >= 0 ? deadline - now : -1;
+        auto no_later_than = [&timeout](int64_t t) {
+            if (t < 0) t = 0;
+            if (timeout < 0 || t < timeout) timeout = t;
+        };
+        // A little past the second's boundary, so the clock has surely turned over.
+        if (on_second) no_later_than(1000 - wall_ms() % 1000 + 2);
+        int64_t esc = decoder_.deadline_ms();
+        if (input && esc >= 0) no_later_than(esc - now);
+
+        struct pollfd fds[3];
+        nfds_t n = 0;
+        if (running_) fds[n++] = {STDIN_FILENO, POLLIN, 0};
+        int wake_at = g_wake[0] >= 0 ? static_cast<int>(n) : -1;
+        if (wake_at >= 0) fds[n++] = {g_wake[0], POLLIN, 0};
+        int sfd = serial ? serial_->poll_fd() : -1;
+        int serial_at = sfd >= 0 ? static_cast<int>(n) : -1;
+        if (serial_at >= 0) fds[n++] = {sfd, POLLIN, 0};
+
+        int ms = timeout < 0 ? -1 : timeout > 1000000 ? 1000000 : static_cast<int>(timeout);
+        int r = poll(fds, n, ms);
+        if (r < 0) {
+            if (errno == EINTR) continue;
+            pause_after_poll_error();
+            continue;
+        }
+        if (wake_at >= 0 && fds[wake_at].revents) drain_wake_pipe();
+        if (running_) {
+            if (fds[0].revents & POLLIN)
+                read_tty();
+            else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
+                hung_up();
+        }
+        // A hang-up or error on the line wakes the reader too, who then sees the failure.
+        if (serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+            if (input) {
+                decoder_.tick(now_ms());
+                if (!decoder_.empty()) return kInputReady;
+            }
+            return kSerialReady;
+        }
+    }
+}
+
+void LinuxPc::wait_until_big_enough() {
+    int shown_rows = -1, shown_cols = -1;
+    for (;;) {
+        check_resize();
+        if (!too_small()) {
+            renderer_.invalidate();
+            return;
+        }
+        if (term_.rows() != shown_rows || term_.cols() != shown_cols) {
+            shown_rows = term_.rows();
+            shown_cols = term_.cols();
+            char text[200];
+            std::snprintf(text, sizeof text,
+                          "TALVO needs a terminal of at least %d x %d characters; this one is %dx%d.\n"
+                          "Enlarge it, or press Esc to quit.",
+                          kCols, kRows, shown_cols, shown_rows);
+            term_.show_message(text);
+        }
+        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
+        int64_t esc = decoder_.deadline_ms();
+        int64_t now = now_ms();
+        int ms = esc < 0 ? -1 : esc > now ? static_cast<int>(esc - now) : 0;
+        int r = poll(fds, g_wake[0] >= 0 ? 2 : 1, ms);
+        if (r < 0 && errno != EINTR) pause_after_poll_error();
+        if (r > 0 && fds[1].revents) drain_wake_pipe();
+        if (r > 0 && (fds[0].revents & POLLIN)) read_tty();
+        else if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up();
+        decoder_.tick(now_ms());
+        // Keys typed at the message are not for the program; Esc ends it.
+        Input ev;
+        while (decoder_.pop(ev)) {
+            if (ev.type == kKey && static_cast<uint16_t>(ev.code) == key::Esc) {
+                shutdown();
+                std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
+                std::exit(1);
+            }
+        }
+    }
+}
+
+}  // namespace pc

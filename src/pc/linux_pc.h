@@ -1,0 +1,73 @@
+// The PC on a Linux terminal: the cells drawn through curses, keys and the
+// mouse decoded from the terminal's bytes, a steady clock, the bell, and the
+// serial line the shell hands in.  Every wait blocks in poll().
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "pc/keydecoder.h"
+#include "pc/linux_curses_terminal.h"
+#include "pc/pc.h"
+#include "pc/renderer.h"
+
+namespace pc {
+
+class LinuxPc : public Pc {
+public:
+    ~LinuxPc() override;
+    LinuxPc(const LinuxPc&) = delete;
+    LinuxPc& operator=(const LinuxPc&) = delete;
+
+    // Takes over the terminal.  Null, with the reason on standard error,
+    // when there is no terminal to take.  Only one may exist at a time.
+    friend std::unique_ptr<LinuxPc> make_linux_pc();
+
+    // The serial line the radio is on.  Until one is given, every set-up
+    // fails with "no serial line".
+    void set_serial(std::unique_ptr<SerialLine> line);
+
+    // Gives the terminal back as it was (also done by the destructor, at
+    // exit() and on a fatal signal).  Safe to call more than once.
+    void shutdown();
+
+    int32_t clock() override;
+    Wake wait(int32_t deadline, bool serial, bool input = true) override;
+    bool input_pending() override;
+    bool read_input(Input& ev) override;
+    void beep(int ms) override;
+    SerialLine& serial() override { return *serial_; }
+    void set_mode(int mode) override;
+    void flush() override;
+    int32_t time_of_day() override;
+
+private:
+    LinuxPc();
+    bool start(std::string& error);
+    int64_t now_ms() const;
+    Wake wait_ms(int64_t deadline_ms, bool serial, bool input);
+    // Reads what the terminal has sent, without blocking.
+    void pump_input();
+    // Reads once from the terminal (poll said it is readable).
+    void read_tty();
+    void check_resize();
+    void check_second();
+    // The terminal is below 80x25: a message until it is big enough (or Esc).
+    void wait_until_big_enough();
+    bool too_small() const;
+    [[noreturn]] void hung_up();
+
+    CursesTerminal term_;
+    Renderer renderer_{term_};
+    KeyDecoder decoder_;
+    std::unique_ptr<SerialLine> serial_;
+    std::chrono::steady_clock::time_point start_;
+    int64_t last_second_ = 0;
+    int64_t last_bell_ms_ = -1000000;
+    bool running_ = false;
+};
+
+std::unique_ptr<LinuxPc> make_linux_pc();
+
+}  // namespace pc
