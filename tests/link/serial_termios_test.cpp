@@ -20,6 +20,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
+#include "shell/globals.h"
 #include "shell/screen.h"
 
 namespace {
@@ -240,4 +241,15 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     EXPECT_EQ(allradiodata.sendAck(), 0);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
+}
+
+TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
+    RadioThread radio;
+    radio.start();
+    auto program_line = radio_serial_line();
+    serial_device = radio.pty.path();
+    EXPECT_TRUE(program_line->setup()) << program_line->error_text();
+    serial_device = "ttyTALVO-gone";  // a bare name is in /dev
+    EXPECT_FALSE(program_line->setup());
+    EXPECT_EQ(program_line->error_text().rfind("/dev/ttyTALVO-gone: no such device.", 0), 0u);
 }
