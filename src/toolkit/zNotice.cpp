@@ -49,7 +49,7 @@ zNotice::~zNotice() = default;
 zEvent zNotice::wait() {
     for (;;) {
         zEvent ev = zEQ.get(255, 1);
-        if (ev.type == pc::kKey || ev.type == pc::kBreak) return ev;
+        if (ev.type == pc::kKey || ev.type == pc::kBreak || ev.type == pc::kTimer) return ev;
         if (ev.type == pc::kMouse && (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) return ev;
     }
 }

@@ -13,7 +13,8 @@ class zNotice {
 public:
     zNotice(int row, int col, zAttrSet atr, const char* text, int flags = 0);
     ~zNotice();
-    // Until a key, a mouse button press or Ctrl-Break; returns that event.
+    // Until a key, a mouse button press, Ctrl-Break or the event queue's timer
+    // (a notice that goes by itself sets one first); returns that event.
     zEvent wait();
     zBox& box() { return *box_; }
 

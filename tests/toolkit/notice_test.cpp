@@ -24,7 +24,7 @@ TEST_F(NoticeTest, NoticeRestoresTheScreenWhenDestroyed) {
     EXPECT_TRUE(same_screen(before, pc.video));
 }
 
-TEST_F(NoticeTest, WaitEndsOnKeyPressOrBreakButNotOnMovesReleasesOrTimer) {
+TEST_F(NoticeTest, WaitEndsOnKeyPressBreakOrTimerButNotOnMovesOrReleases) {
     struct Case {
         const char* what;
         pc::Input end;
@@ -34,16 +34,25 @@ TEST_F(NoticeTest, WaitEndsOnKeyPressOrBreakButNotOnMovesReleasesOrTimer) {
                  {"Ctrl-Break", {pc::kBreak, 0, 0, 0, 0}}};
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
-        zEQ.set_timer(1);
         pc.mouse(pc::kMoved, 4, 4);
         pc.mouse(pc::kLeftUp, 4, 4);
-        pc.push(k.end, 200);  // after the timer has gone off
-        zNotice n(3, 3, kSet, "Saved OK");
+        pc.push(k.end);
+        zNotice n(3, 3, kSet, "Problem opening file");
         zEvent ev = n.wait();
         EXPECT_EQ(ev.type, k.end.type);
         EXPECT_EQ(ev.code, k.end.code);
         EXPECT_EQ(pc.script_left(), 0u);
     }
+}
+
+TEST_F(NoticeTest, NoticeWithATimerGoesByItselfAfterTheTicks) {
+    zNotice n(10, 25, kSet, "Saved OK");
+    int32_t start = pc.clock();
+    zEQ.set_timer(18);
+    pc.key(pc::key::Enter, start + 500);  // would come much later
+    EXPECT_EQ(n.wait().type, pc::kTimer);
+    EXPECT_LT(pc.clock() - start, 110);
+    EXPECT_EQ(pc.script_left(), 1u);
 }
 
 TEST_F(NoticeTest, DecisionShowsTextAndBothButtonsWithTheFocusOnOk) {

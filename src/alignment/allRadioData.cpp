@@ -1,0 +1,101 @@
+#include "alignment/allRadioData.h"
+
+#include <cstring>
+
+#include "files/BandSelect.h"
+#include "link/tuneDataFormat.h"
+
+// The live tuning record comes first: the data set's operations send through it.
+tuneDataFormat tuneData;
+allRadioData allradiodata;
+
+int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];
+
+allRadioData::allRadioData() {
+    // Every field starts at zero; then the test set-up a radio wakes up with.
+    channel = 0;
+    wide = 0;
+    for (double& f : chFreq) f = 0.0;
+    setting20 = 0;
+    for (int16_t* a : {txPwrHigh, txPwrMid, txPwrLow, micHigh, micLow, maxWide, maxNarrow, ctcssWide,
+                       ctcssNarrow, dcsWide, dcsNarrow, dtmfWide, dtmfNarrow, toneWide, toneNarrow, fskWide,
+                       fskNarrow, rxTune, setting4F})
+        a[0] = a[1] = a[2] = 0;
+    std::memset(valid, 0, sizeof valid);
+    lineOutNarrow = lineOutWide = sqlNarrow = sqlWide = 0;
+    setting5F = setting5E = setting50 = setting75 = setting55 = setting4B = setting58 = setting59 = 0;
+
+    channel = 2;
+    wide = 1;
+    ctcssIdx = 0;
+    dcsIdx = 0;
+    dtmfIdx = 0;
+    fskIdx = 0;
+    cursor = 0;
+    toneFreq = 1000.0;
+}
+
+void allRadioData::init() {
+    std::memset(valid, 0, sizeof valid);
+    // The two Low VHF bands have no narrow channels.
+    if (bandSelect.band == 0 || bandSelect.band == 1) wide = 1;
+}
+
+// Byte the radio takes for maximum-deviation index i: eleven steps in each
+// group of sixteen, then the last sixteen without a gap.
+const uint8_t MaxDevData[181] = {
+    0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0A,
+    0x10, 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A,
+    0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x26, 0x27, 0x28, 0x29, 0x2A,
+    0x30, 0x31, 0x32, 0x33, 0x34, 0x35, 0x36, 0x37, 0x38, 0x39, 0x3A,
+    0x40, 0x41, 0x42, 0x43, 0x44, 0x45, 0x46, 0x47, 0x48, 0x49, 0x4A,
+    0x50, 0x51, 0x52, 0x53, 0x54, 0x55, 0x56, 0x57, 0x58, 0x59, 0x5A,
+    0x60, 0x61, 0x62, 0x63, 0x64, 0x65, 0x66, 0x67, 0x68, 0x69, 0x6A,
+    0x70, 0x71, 0x72, 0x73, 0x74, 0x75, 0x76, 0x77, 0x78, 0x79, 0x7A,
+    0x80, 0x81, 0x82, 0x83, 0x84, 0x85, 0x86, 0x87, 0x88, 0x89, 0x8A,
+    0x90, 0x91, 0x92, 0x93, 0x94, 0x95, 0x96, 0x97, 0x98, 0x99, 0x9A,
+    0xA0, 0xA1, 0xA2, 0xA3, 0xA4, 0xA5, 0xA6, 0xA7, 0xA8, 0xA9, 0xAA,
+    0xB0, 0xB1, 0xB2, 0xB3, 0xB4, 0xB5, 0xB6, 0xB7, 0xB8, 0xB9, 0xBA,
+    0xC0, 0xC1, 0xC2, 0xC3, 0xC4, 0xC5, 0xC6, 0xC7, 0xC8, 0xC9, 0xCA,
+    0xD0, 0xD1, 0xD2, 0xD3, 0xD4, 0xD5, 0xD6, 0xD7, 0xD8, 0xD9, 0xDA,
+    0xE0, 0xE1, 0xE2, 0xE3, 0xE4, 0xE5, 0xE6, 0xE7, 0xE8, 0xE9, 0xEA,
+    0xF0, 0xF1, 0xF2, 0xF3, 0xF4, 0xF5, 0xF6, 0xF7, 0xF8, 0xF9, 0xFA, 0xFB, 0xFC, 0xFD, 0xFE, 0xFF,
+};
+
+// Byte for tone-deviation index i: the fine steps interleaved, then coarse ones.
+const uint8_t ToneDevData[46] = {
+    0x00, 0x10, 0x01, 0x11, 0x02, 0x12, 0x03, 0x13, 0x04, 0x14, 0x05, 0x15, 0x06, 0x16, 0x07, 0x17,
+    0x08, 0x18, 0x09, 0x19, 0x0A, 0x1A, 0x0B, 0x1B, 0x0C, 0x1C, 0x0D, 0x1D, 0x0E, 0x1E, 0x0F, 0x1F,
+    0x2F, 0x3F, 0x4F, 0x5F, 0x6F, 0x7F, 0x8F, 0x9F, 0xAF, 0xBF, 0xCF, 0xDF, 0xEF, 0xFF,
+};
+
+const char* const ctcss_tab[39] = {
+    " 67.0", " 69.3", " 71.9", " 74.4", " 77.0", " 79.7", " 82.5", " 85.4", " 88.5", " 91.5",
+    " 94.8", " 97.4", "100.0", "103.5", "107.2", "110.9", "114.8", "118.8", "123.0", "127.3",
+    "131.8", "136.5", "141.3", "146.2", "151.4", "156.7", "162.2", "167.9", "173.8", "179.9",
+    "186.2", "192.8", "203.5", "210.7", "218.1", "225.7", "233.6", "241.8", "250.3",
+};
+
+const char* const dcs_tab[104] = {
+    "023", "025", "026", "031", "032", "036", "043", "047", "051", "053", "054", "065", "071",
+    "072", "073", "074", "114", "115", "116", "122", "125", "131", "132", "134", "143", "145",
+    "152", "155", "156", "162", "165", "172", "174", "205", "212", "223", "225", "226", "243",
+    "244", "245", "246", "251", "252", "255", "261", "263", "265", "266", "271", "274", "306",
+    "311", "315", "325", "331", "332", "343", "346", "351", "356", "364", "365", "371", "411",
+    "412", "413", "423", "431", "432", "445", "446", "452", "454", "455", "462", "464", "465",
+    "466", "503", "506", "516", "523", "526", "532", "546", "565", "606", "612", "624", "627",
+    "631", "632", "654", "662", "664", "703", "712", "723", "731", "732", "734", "743", "754",
+};
+
+const char* const dtmf_str[16] = {"0", "1", "2", "3", "4", "5", "6", "7",
+                                  "8", "9", "A", "B", "C", "D", "*", "#"};
+
+// The radio's tone-generator code of each DTMF key; the low three bytes are sent.
+const uint32_t DTMF_Freq[16] = {
+    0x12DD04, 0x13DE3A, 0x13DE04, 0x0BDED2, 0x13803A, 0x138004, 0x0B80D2, 0x132A3A,
+    0x132A04, 0x0B2AD2, 0x0BDEA6, 0x0B80A6, 0x0B2AA6, 0x0ADDA6, 0x12DD3A, 0x0ADDD2,
+};
+
+const char* const fsk_str[3] = {"Off ", "1200", "2400"};
+
+const char* const channel_names[3] = {"High", "Mid ", "Low "};

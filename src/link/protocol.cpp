@@ -1,0 +1,229 @@
+// The alignment protocol: frames with an additive checksum, commands the
+// radio acknowledges with 06 ... 17, and requests it answers with a reply.
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "alignment/allRadioData.h"
+#include "link/radio.h"
+#include "pc/pc.h"
+#include "shell/screen.h"
+#include "toolkit/zBox.h"
+#include "toolkit/zNotice.h"
+
+uint8_t commTransData[20];
+uint8_t eeprom_data[20];
+char serial_nr[9];
+
+namespace {
+
+constexpr int kFrameMax = 20;
+constexpr uint8_t kAck = 0x06, kAckEnd = 0x17;
+
+// Bytes of the frame in commTransData: n + 3, never beyond the buffer.
+int frame_length() {
+    int len = commTransData[2] + 3;
+    return len > kFrameMax ? kFrameMax : len;
+}
+
+// Breaks text into lines of at most `width` characters at blanks; a word
+// longer than that (a long device path) is cut.
+std::string wrap(const std::string& text, size_t width) {
+    std::string out, line;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        while (word.size() > width) {
+            if (!line.empty()) out += line + "\n", line.clear();
+            out += word.substr(0, width) + "\n";
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) out += line + "\n", line.clear();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
+void show_port_problem() {
+    std::string text = "Problem with COM port";
+    std::string why = pc::the_pc().serial().error_text();
+    if (!why.empty()) text += "\n" + wrap(why, kPortNoticeWidth);
+    zNotice notice(8, 20, warning_atr, text.c_str(), 0);
+    notice.wait();
+}
+
+int send_frame(int pause) {
+    int len = frame_length();
+    for (int i = 0; i < len; ++i) {
+        if (!send_byte(commTransData[i])) {
+            show_comm_error();
+            return 0;
+        }
+        busy_pause(pause);
+    }
+    return 1;
+}
+
+void put_frame(std::initializer_list<uint8_t> bytes) {
+    int i = 0;
+    for (uint8_t b : bytes) commTransData[i++] = b;
+    gen_xsum();
+}
+
+}  // namespace
+
+bool link_abandoned = false;
+
+void gen_xsum() {
+    int n = commTransData[2];
+    if (n + 2 >= kFrameMax) n = kFrameMax - 3;
+    unsigned sum = 0;
+    for (int i = 0; i <= n + 1; ++i) sum += commTransData[i];
+    commTransData[n + 2] = static_cast<uint8_t>(sum);
+}
+
+int allRadioData::sendAck() {
+    link_abandoned = false;
+    if (setup_port() == -1) {
+        show_port_problem();
+        return 0;
+    }
+    if (!send_frame(30)) return 0;
+    bool armed = false;
+    for (;;) {
+        uint8_t b = 0;
+        int r = wait_byte(b);
+        if (r == -1) {
+            show_comm_error();
+            return 0;
+        }
+        if (r == 2) {
+            link_abandoned = true;
+            return 0;
+        }
+        if (b == kAck)
+            armed = true;
+        else if (armed && b == kAckEnd)
+            break;
+    }
+    delay(165);
+    return 1;
+}
+
+int allRadioData::sendReceive(int len) {
+    link_abandoned = false;
+    if (len < 4) len = 4;
+    if (len > kFrameMax) len = kFrameMax;
+    if (setup_port() == -1) {
+        show_port_problem();
+        return 0;
+    }
+    if (!send_frame(0)) return 0;
+    busy_pause(5);
+
+    uint8_t reply[kFrameMax] = {};
+    uint8_t cmd = commTransData[0];
+    unsigned sum = 0;
+    bool started = false;
+    auto next = [&](uint8_t& b) {
+        int r = wait_byte(b);
+        if (r == -1) show_comm_error();
+        if (r == 2) link_abandoned = true;
+        return r == 0;
+    };
+    // The reply starts with the command (or the command minus one) and 00;
+    // anything before is line noise.
+    for (;;) {
+        uint8_t b = 0;
+        if (!next(b)) return 0;
+        if (b == cmd || b == static_cast<uint8_t>(cmd - 1)) {
+            started = true;
+            reply[0] = b;
+            sum = b;
+        } else if (started && b == 0) {
+            break;
+        }
+    }
+    for (int i = 2; i < len; ++i) {
+        if (!next(reply[i])) return 0;
+        if (i < len - 1) sum += reply[i];
+    }
+    if (reply[len - 1] != static_cast<uint8_t>(sum)) {
+        show_comm_error();
+        return 0;
+    }
+    std::memcpy(eeprom_data, reply + 3, static_cast<size_t>(len - 4));
+    eeprom_data[len - 4] = 0;
+    return 1;
+}
+
+int tuneStart() {
+    if (setup_port() == -1) {
+        show_port_problem();
+        return 0;
+    }
+    auto box = std::make_unique<zBox>(6, 20, 9, 40, upload_atr, 1);
+    box->normal();
+    box->rowcol(1, 3);
+    box->puts("Q M - 4 4 0 0  A L I G N M E N T");
+    box->hilite();
+    box->rowcol(3, 2);
+    box->puts(" Hold [MON] button while Power on ");
+    box->rowcol(4, 2);
+    box->puts(" Radio, then press [A] button     ");
+    box->normal();
+    box->rowcol(6, 2);
+    box->puts("      Press <ESC> to Exit         ");
+
+    // The radio announces itself with 21 once it is in alignment mode;
+    // the noise of a radio being switched on is ignored.
+    for (;;) {
+        uint8_t b = 0;
+        int r = poll_byte(b);
+        if (r == 2) return 2;
+        if (r == 0 && b == 0x21) break;
+    }
+    box->rowcol(3, 2);
+    box->putch(' ', 34);
+    box->rowcol(4, 2);
+    box->putch(' ', 34);
+
+    bool ok = false;
+    put_frame({0x21, 0x00, 0x02, 0x2A});
+    if (allradiodata.sendReceive(7)) {
+        delay(110);
+        put_frame({0xB5, 0x00, 0x02, 0x81});
+        ok = allradiodata.sendReceive(12);
+    }
+    if (!ok) {
+        chirp();
+        box->hilite();
+        box->rowcol(3, 5);
+        box->puts("   Communication Error  ");
+        wait();
+        return 0;
+    }
+    std::memcpy(serial_nr, eeprom_data, 8);
+    serial_nr[8] = 0;
+    box.reset();
+    delay(275);
+    return 1;
+}
+
+int allRadioData::tuneEnd() {
+    put_frame({0xD4, 0x00, 0x01});
+    return sendAck();
+}
+
+void ModeReset() {
+    put_frame({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF});
+    allradiodata.sendAck();
+}
+
+void ToneReset() {
+    put_frame({0xB4, 0x00, 0x03, 0x84, 0x03});
+    allradiodata.sendAck();
+}

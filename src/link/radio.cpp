@@ -1,0 +1,186 @@
+#include "link/radio.h"
+
+#include <filesystem>
+
+#include "pc/pc.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/zBox.h"
+#include "toolkit/zEventQueue.h"
+
+namespace {
+
+// The BIOS gives up receiving after about a second.
+constexpr int32_t kReceiveTimeout = 100;
+// A byte must leave the transmitter within half a second.
+constexpr int32_t kSendTimeout = 50;
+constexpr uint8_t kReceiveErrors = pc::lsr::Timeout | pc::lsr::Framing | pc::lsr::Parity | pc::lsr::Overrun;
+constexpr uint8_t kSetupErrors = kReceiveErrors | pc::lsr::Break;
+
+// The message line while the radio keeps the program waiting; what it
+// covered comes back when the wait ends.
+class NoAnswerNotice {
+public:
+    ~NoAnswerNotice() {
+        if (!shown_) return;
+        auto& video = pc::the_pc().video;
+        for (int c = 0; c < pc::kCols; ++c) video.at(kNoAnswerRow, c) = saved_[c];
+    }
+    bool shown() const { return shown_; }
+    void show() {
+        auto& video = pc::the_pc().video;
+        const char* text = no_answer_text;
+        for (int c = 0; c < pc::kCols; ++c) {
+            saved_[c] = video.at(kNoAnswerRow, c);
+            uint8_t ch = *text ? static_cast<uint8_t>(*text++) : ' ';
+            video.put(kNoAnswerRow, c, ch, msg_atr[1]);
+        }
+        shown_ = true;
+    }
+
+private:
+    bool shown_ = false;
+    pc::Cell saved_[pc::kCols];
+};
+
+}  // namespace
+
+const char* const no_answer_text = " No answer from radio ...   Press <ESC> to abandon";
+
+int setup_port() {
+    pc::SerialLine& line = pc::the_pc().serial();
+    if (!line.setup()) return -1;
+    delay(110);
+    if (line.status() & kSetupErrors) return -1;
+    return 1;
+}
+
+int send_byte(uint8_t b) {
+    pc::Pc& pc = pc::the_pc();
+    pc::SerialLine& line = pc.serial();
+    int32_t t0 = pc.clock();
+    bool written = false;
+    for (;;) {
+        if (pc.clock() - t0 >= kSendTimeout) return 0;
+        uint8_t st = line.status();
+        if (st & pc::lsr::Timeout) return 0;  // the line has gone
+        if (st & (pc::lsr::THRE | pc::lsr::TEMT)) {
+            if (written) return 1;
+            if (!line.transmit(b)) return 0;
+            written = true;
+            continue;
+        }
+        pc.wait(pc.clock() + 1, false, false);
+    }
+}
+
+int wait_byte(uint8_t& out) {
+    out = 0;
+    pc::Pc& pc = pc::the_pc();
+    pc::SerialLine& line = pc.serial();
+    int32_t start = pc.clock();
+    NoAnswerNotice notice;
+    for (;;) {
+        if (chk_ESC_Key()) return 2;
+        uint8_t st = line.status();
+        if (st & pc::lsr::DataReady) break;
+        if (st & pc::lsr::Timeout) return -1;  // the device has gone: nothing will come
+        if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show();
+        pc.wait(notice.shown() ? -1 : start + kNoAnswerAfter, true, true);
+    }
+    uint8_t b = 0;
+    if (line.receive(b) & kReceiveErrors) return -1;
+    out = b;
+    return 0;
+}
+
+int poll_byte(uint8_t& out) {
+    out = 0;
+    pc::Pc& pc = pc::the_pc();
+    pc::SerialLine& line = pc.serial();
+    if (chk_ESC_Key()) return 2;
+    // The transmitter is idle here, so the BIOS goes straight on to receive,
+    // which waits for a byte up to its time-out.
+    int32_t deadline = pc.clock() + kReceiveTimeout;
+    for (;;) {
+        uint8_t st = line.status();
+        if (st & pc::lsr::DataReady) break;
+        bool gone = st & pc::lsr::Timeout;
+        if (pc.clock() >= deadline) {
+            // A lead plugged in again while the radio is awaited is taken up.
+            if (gone) line.setup();
+            return 1;
+        }
+        // A key ends the receive early so that the caller sees it at once.
+        if (pc.wait(deadline, !gone, true) == pc::Pc::kInputReady) return 1;
+    }
+    uint8_t b = 0;
+    if (line.receive(b) & kReceiveErrors) return 1;
+    out = b;
+    return 0;
+}
+
+void busy_pause(int n) {
+    volatile int32_t count = n * count_10ms;
+    while (count > 0) count = count - 1;
+}
+
+void delay(int16_t ms) {
+    pc::Pc& pc = pc::the_pc();
+    int32_t ticks = ms / 10;
+    int32_t t0 = pc.clock();
+    while (pc.clock() - t0 < ticks) pc.wait(t0 + ticks, false, false);
+}
+
+int chk_ESC_Key() {
+    // Keys other than Esc, clicks and Ctrl-Break read here are dropped, as
+    // the keyboard service dropped them.
+    pc::Pc& pc = pc::the_pc();
+    pc::Input ev;
+    while (pc.read_input(ev))
+        if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc) return 1;
+    return 0;
+}
+
+void wait() {
+    for (;;) {
+        zEvent ev = zEQ.get(255, 1);
+        if (!(ev.type == pc::kMouse && ev.code == pc::kMoved)) return;
+    }
+}
+
+void chirp() {
+    // Two bursts of 300 periods, the second a quarter higher and so shorter.
+    pc::Pc& pc = pc::the_pc();
+    pc.beep(300);
+    pc.beep(240);
+}
+
+void show_comm_error() {
+    zBox box(6, 20, 9, 40, upload_atr, 1);
+    box.rowcol(1, 3);
+    box.puts("Q M - 4 4 0 0  A L I G N M E N T");
+    chirp();
+    box.hilite();
+    box.rowcol(3, 5);
+    box.puts("   Communication Error  ");
+    box.rowcol(5, 5);
+    box.puts(" Press <ESC> to Continue");
+    wait();
+}
+
+std::string resolve_serial_device(const std::string& name) {
+    namespace fs = std::filesystem;
+    if (name.empty() || name[0] == '/') return name;
+    std::error_code ec;
+    auto exists = [&ec](const std::string& p) { return fs::exists(fs::symlink_status(p, ec)); };
+    if (name.find('/') == std::string::npos) {
+        if (!exists("/dev/" + name) && exists("/dev/serial/by-id/" + name)) return "/dev/serial/by-id/" + name;
+        return "/dev/" + name;
+    }
+    if (name.rfind("serial/", 0) == 0 && exists("/dev/" + name)) return "/dev/" + name;
+    // Any other relative path is taken from where the program was started:
+    // the file dialog may change the directory later.
+    fs::path abs = fs::absolute(name, ec);
+    return ec ? name : abs.lexically_normal().string();
+}

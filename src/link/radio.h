@@ -1,0 +1,46 @@
+// The link to the radio: the serial port and the program's timing services,
+// and the alignment protocol (frames, checksum, the two exchanges, opening
+// and ending alignment mode).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+// Serial port and timing.
+int setup_port();            // 1 ready, -1 port fault
+int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
+int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
+int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
+void busy_pause(int n);      // n units of count_10ms passes
+void delay(int16_t ms);      // ms / 10 hundredths, truncated
+int chk_ESC_Key();           // 1 when an Esc was waiting; other keys are dropped
+void wait();                 // until any event but a mouse movement
+void chirp();
+void show_comm_error();
+
+// The path of a device named on the command line: a path as given, a bare
+// name (ttyUSB0) in /dev, or the name of a /dev/serial/by-id link.
+std::string resolve_serial_device(const std::string& name);
+
+// Frames.
+extern uint8_t commTransData[20];  // the outgoing frame
+extern uint8_t eeprom_data[20];    // payload of the last reply, then a zero byte
+extern char serial_nr[9];          // the radio's serial number
+
+void gen_xsum();
+int tuneStart();  // 1 connected, 0 failed (shown), 2 Esc while waiting for the radio
+
+// The message line row and text while the radio keeps an exchange waiting.
+constexpr int kNoAnswerRow = 24;
+constexpr int32_t kNoAnswerAfter = 200;  // hundredths
+extern const char* const no_answer_text;
+
+// Set when the last exchange ended because the technician pressed Esc.
+extern bool link_abandoned;
+
+// Width of the lines that say why the port could not be used.
+constexpr size_t kPortNoticeWidth = 50;
+
+// Live tuning attempts before sendTuneData gives up.
+constexpr int kTuneAttempts = 3;

@@ -1,0 +1,59 @@
+#include "link/tuneDataFormat.h"
+
+#include "alignment/allRadioData.h"
+#include "link/radio.h"
+
+void tuneDataFormat::setTuneData(int16_t command_, int16_t aux_, int16_t count_, int16_t selector_, int16_t value_) {
+    command = command_;
+    aux = aux_;
+    count = count_;
+    selector = selector_;
+    value = value_;
+}
+
+void tuneDataFormat::setToCommonArea() {
+    commTransData[0] = static_cast<uint8_t>(command);
+    commTransData[1] = static_cast<uint8_t>(aux);
+    commTransData[2] = static_cast<uint8_t>(count);
+    commTransData[3] = static_cast<uint8_t>(selector);
+    commTransData[4] = static_cast<uint8_t>(value);
+}
+
+int tuneDataFormat::sendTuneData() {
+    setToCommonArea();
+    // An index beyond its table would send a byte from elsewhere: keep to the last entry.
+    uint8_t& byte = commTransData[4];
+    if (mode == 4) byte = MaxDevData[byte < 181 ? byte : 180];
+    if (mode == 5) byte = ToneDevData[byte < 46 ? byte : 45];
+    gen_xsum();
+    // The radio may miss a command; the technician can give up with Esc.
+    for (int attempt = 0; attempt < kTuneAttempts; ++attempt) {
+        if (allradiodata.sendAck()) return 1;
+        if (link_abandoned) break;
+    }
+    return 0;
+}
+
+void tuneDataFormat::setToChFreq() {
+    setTuneData(0xB4, 0, 3, allradiodata.channel, allradiodata.wide);
+    setToCommonArea();
+    gen_xsum();
+    allradiodata.sendAck();
+}
+
+namespace {
+void send_test_frequency(uint8_t selector, uint32_t hz) {
+    const uint8_t frame[] = {0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24),
+                             static_cast<uint8_t>(hz >> 16), static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)};
+    for (size_t i = 0; i < sizeof frame; ++i) commTransData[i] = frame[i];
+    gen_xsum();
+    allradiodata.sendAck();
+}
+}  // namespace
+
+void tuneDataFormat::setFreq(int16_t band) {
+    // Test frequencies of channels 1 and 3 that the radio lacks in these bands.
+    bool vhf_c = band == 3;
+    send_test_frequency(0x11, vhf_c ? 174000000u : 490000000u);
+    send_test_frequency(0x13, vhf_c ? 146000000u : 450000000u);
+}

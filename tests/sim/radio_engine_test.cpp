@@ -1,0 +1,89 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "RadioEngine.h"
+
+namespace {
+void send(sim::RadioEngine& e, std::initializer_list<uint8_t> bytes, int64_t at) {
+    for (uint8_t b : bytes) e.from_pc(b, at);
+}
+std::vector<uint8_t> drain(sim::RadioEngine& e, int64_t now) {
+    std::vector<uint8_t> out;
+    uint8_t b, st;
+    while (e.take(b, st, now)) out.push_back(b);
+    return out;
+}
+}  // namespace
+
+TEST(RadioEngine, AnnouncesAfterItsDelayAndRepeatsUntilSpokenTo) {
+    sim::RadioEngine e;
+    e.announce_delay_ms = 1000;
+    e.announce_every_ms = 300;
+    e.power_on(0);
+    EXPECT_EQ(e.next_ready(0), 1000);
+    EXPECT_TRUE(drain(e, 999).empty());
+    EXPECT_EQ(drain(e, 1000), std::vector<uint8_t>{0x21});
+    EXPECT_EQ(e.next_ready(1000), 1300);
+    send(e, {0x21}, 1310);
+    EXPECT_EQ(e.next_ready(1310), -1);
+}
+
+TEST(RadioEngine, AnswersTheSerialNumberRequestAndAcknowledgesCommands) {
+    sim::RadioEngine e("AB123456");
+    send(e, {0xB5, 0x00, 0x02, 0x81, 0x38}, 10);
+    std::vector<uint8_t> want = {0xB5, 0x00, 0x09, 'A', 'B', '1', '2', '3', '4', '5', '6'};
+    unsigned s = 0;
+    for (uint8_t b : want) s += b;
+    want.push_back(static_cast<uint8_t>(s));
+    EXPECT_EQ(drain(e, 10), want);
+    send(e, {0xB4, 0x00, 0x03, 0x4D, 0xB7, 0xBB}, 20);
+    EXPECT_EQ(drain(e, 20), (std::vector<uint8_t>{0x06, 0x17}));
+    EXPECT_EQ(e.state.values[1].at(0x4D), 0xB7);
+}
+
+TEST(RadioEngine, AFrameWithABadChecksumIsIgnoredAndLoggedSo) {
+    sim::RadioEngine e;
+    send(e, {0xB4, 0x00, 0x03, 0x02, 0x01, 0xBB}, 5);
+    EXPECT_TRUE(drain(e, 5).empty());
+    ASSERT_FALSE(e.log().empty());
+    EXPECT_NE(e.log().back().note.find("bad checksum (should be BA)"), std::string::npos);
+}
+
+TEST(RadioEngine, TheLogSaysWhatTheRadioMadeOfEachFrame) {
+    sim::RadioEngine e;
+    send(e, {0xB4, 0x00, 0x03, 0x02, 0x01, 0xBA}, 1234);
+    ASSERT_EQ(e.log().size(), 2u);
+    EXPECT_EQ(sim::RadioEngine::format(e.log()[0]),
+              "     1234 ms  > B4 00 03 02 01 BA                 test channel 2 wide");
+    EXPECT_EQ(sim::RadioEngine::format(e.log()[1]).substr(0, 22), "     1234 ms  < 06 17 ");
+}
+
+TEST(RadioEngine, ABrokenOffFrameIsDroppedAndTheNextOneUnderstood) {
+    sim::RadioEngine e;
+    send(e, {0xB4, 0x00, 0x03}, 0);
+    send(e, {0x37}, 10);  // noise inside is taken as the frame's byte...
+    send(e, {0xD4, 0x00, 0x01, 0xD5}, 2000);  // ... but a long pause starts afresh
+    EXPECT_TRUE(e.state.ended);
+    EXPECT_EQ(drain(e, 2000), (std::vector<uint8_t>{0x06, 0x17}));
+}
+
+TEST(RadioEngine, FaultSwitchesAreNamedAsOnTheCommandLine) {
+    sim::Faults f;
+    for (const char* name : {"noack", "noise", "badsum", "minus1", "silent", "late=250", "hangup-after=3"})
+        EXPECT_TRUE(sim::parse_fault(name, f)) << name;
+    EXPECT_TRUE(f.noack && f.noise && f.badsum && f.minus1 && f.silent);
+    EXPECT_EQ(f.late_ms, 250);
+    EXPECT_EQ(f.hangup_after, 3);
+    for (const char* bad : {"late=", "late=x", "loud", "hangup-after=-1", ""})
+        EXPECT_FALSE(sim::parse_fault(bad, f)) << bad;
+}
+
+TEST(RadioEngine, ALateAcknowledgementIsReadyOnlyAfterItsDelay) {
+    sim::RadioEngine e;
+    e.faults.late_ms = 700;
+    send(e, {0xD4, 0x00, 0x01, 0xD5}, 100);
+    EXPECT_EQ(e.next_ready(100), 800);
+    EXPECT_TRUE(drain(e, 799).empty());
+    EXPECT_EQ(drain(e, 800).size(), 2u);
+}
