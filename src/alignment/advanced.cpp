@@ -26,8 +26,7 @@ const zBitVec16 advPwrAllowed(0x0007);
 namespace {
 // The channel's frequency after the screen's name, as its title.
 void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
-    int c = d.channel >= 1 && d.channel <= 3 ? d.channel : 2;
-    std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[c - 1]);
+    std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[chIndex(d.channel)]);
 }
 
 class PowerScreen : public alignScreen {
@@ -43,7 +42,7 @@ private:
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
         if (row < 1 || row > 3) return;
-        int i = d_.channel - 1;
+        int i = chIndex(d_.channel);
         int16_t& v = level(row)[i];
         v = change(v, row, how, kByteMax, 3);
         tuneData.mode = 0;
@@ -61,7 +60,7 @@ private:
 void allRadioData::menuAdvPwr(int row) {
     if (row < 1 || row > 3) return;
     const int16_t* arrays[3] = {txPwrHigh, txPwrMid, txPwrLow};
-    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][channel - 1]);
+    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(channel)]);
 }
 
 void allRadioData::editAdvPower() {

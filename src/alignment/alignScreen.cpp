@@ -68,6 +68,8 @@ int16_t alignClamp(int value, int16_t max) {
     return static_cast<int16_t>(value);
 }
 
+int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1 : 1; }
+
 void sendRawFrame(std::initializer_list<uint8_t> bytes) {
     size_t i = 0;
     for (uint8_t b : bytes)

@@ -47,6 +47,12 @@ void alignFormat(char* text, int size, const char* fmt, ...) __attribute__((form
 // Clamps a value derived for another channel or bandwidth to 0..max.
 int16_t alignClamp(int value, int16_t max);
 
+// The volume last set on the Receive screen (kept for the run, never saved).
+extern int16_t rxVolume;
+
+// Index 0..2 of the current test channel.
+int chIndex(int16_t channel);
+
 // A raw set-value frame (command, aux, count, parameters), sent once with its
 // checksum; the outcome is not looked at.
 void sendRawFrame(std::initializer_list<uint8_t> bytes);

@@ -39,7 +39,7 @@ private:
     }
     void action(int row, Change how) override {
         bool wide = d_.wide != 0;
-        int i = d_.channel - 1;
+        int i = chIndex(d_.channel);
         switch (row) {
             case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q'); d_.valid[17] |= static_cast<uint8_t>(1 << i); break;
             case 2: send(row, how, rxVolume, 255, 3, 0, 'A'); delay(110); break;
@@ -71,7 +71,7 @@ private:
 void allRadioData::menuReceive(int row) {
     bool w = wide != 0;
     switch (row) {
-        case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", rxTune[channel - 1]); break;
+        case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", rxTune[chIndex(channel)]); break;
         case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
         case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? lineOutWide : lineOutNarrow); break;
         case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? sqlWide : sqlNarrow); break;
