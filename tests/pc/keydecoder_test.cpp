@@ -232,3 +232,42 @@ TEST(KeyDecoder, HighBytesAreDroppedWhenTheTerminalIsNotUtf8) {
 }
 
 }  // namespace
+
+namespace {
+
+// Whatever the terminal babbles, in whatever pieces, the decoder neither
+// sticks nor holds bytes back once the line has gone quiet, and every mouse
+// event it makes lies on the screen.
+TEST(KeyDecoder, RandomBytesInRandomPiecesNeverStickOrLeaveTheScreen) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const std::string alphabet = "\x1b[O<;0123456789~^MmABCDHFPZ\x03\r\x7f\xc3\xa9\xe2\x94 aq";
+    for (int round = 0; round < 2000; ++round) {
+        KeyDecoder d;
+        std::string bytes;
+        size_t len = next(60);
+        for (size_t i = 0; i < len; ++i)
+            bytes += next(4) == 0 ? static_cast<char>(next(256)) : alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        int64_t t = 0;
+        for (size_t i = 0; i < bytes.size();) {
+            size_t n = 1 + next(5);
+            d.feed(bytes.substr(i, n), t);
+            i += n;
+            t += next(80);
+            d.tick(t);
+        }
+        d.tick(t + KeyDecoder::kEscDelayMs);
+        ASSERT_EQ(d.deadline_ms(), -1) << testing::PrintToString(bytes);
+        pc::Input ev;
+        while (d.pop(ev)) {
+            if (ev.type != pc::kMouse) continue;
+            ASSERT_TRUE(ev.col >= 0 && ev.col < pc::kCols && ev.row >= 0 && ev.row < pc::kRows)
+                << testing::PrintToString(bytes);
+        }
+    }
+}
+
+}  // namespace
