@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdio>
@@ -222,20 +223,16 @@ TEST(LinuxPc, KeysMouseAndCtrlCFromTheTerminalReachTheProgram) {
     c.start(80, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready")) << c.output;
     EXPECT_FALSE(c.canonical());
-    c.send("\x1b[A");
-    EXPECT_TRUE(c.expect_report("key 4800"));
-    c.send("\x1bOP");
-    EXPECT_TRUE(c.expect_report("key 3B00"));
-    c.send("\x1b[1;5H");
-    EXPECT_TRUE(c.expect_report("key 7700"));
-    c.send("\x1b" "f");
-    EXPECT_TRUE(c.expect_report("key 2100"));
-    c.send("\x1b[<0;5;3M");
-    EXPECT_TRUE(c.expect_report("mouse -2 4,2 1"));
-    c.send("\x1b[<35;6;3M");
-    EXPECT_TRUE(c.expect_report("mouse -1 5,2 1"));
-    c.send("\x03");
-    EXPECT_TRUE(c.expect_report("event 8"));
+    const std::pair<const char*, const char*> typed[] = {
+        {"\x1b[A", "key 4800"},           {"\x1bOP", "key 3B00"},
+        {"\x1b[1;5H", "key 7700"},        {"\x1b" "f", "key 2100"},
+        {"\x1b[<0;5;3M", "mouse -2 4,2 1"}, {"\x1b[<35;6;3M", "mouse -1 5,2 1"},
+        {"\x03", "event 8"},
+    };
+    for (const auto& [bytes, reported] : typed) {
+        c.send(bytes);
+        EXPECT_TRUE(c.expect_report(reported)) << reported;
+    }
     c.send("q");
     EXPECT_TRUE(c.expect_report("bye"));
     EXPECT_EQ(c.wait_exit(), 0);
@@ -326,6 +323,28 @@ TEST(LinuxPc, WaitEndsAtItsDeadlineOrWhenTheSerialLineHasAByte) {
     ::close(line[1]);
     EXPECT_TRUE(c.expect_report("hung up"));
     EXPECT_EQ(c.wait_exit(), 0);
+}
+
+TEST(LinuxPc, BeepsInABurstRingTheBellOnceAndTakeTheirTime) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        p->flush();
+        report(fd, "ready");
+        int32_t t0 = p->clock();
+        for (int i = 0; i < 5; ++i) p->beep(30);  // the chirp: one burst
+        int32_t took = p->clock() - t0;
+        report(fd, took >= 15 && took < 40 ? "burst took its time" : "burst took " + std::to_string(took));
+        p->wait(p->clock() + 30, false, false);
+        p->beep(10);  // a new burst
+        report(fd, "done");
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    EXPECT_TRUE(c.expect_report("burst took its time"));
+    EXPECT_TRUE(c.expect_report("done"));
+    c.wait_exit();
+    EXPECT_EQ(std::count(c.output.begin(), c.output.end(), '\a'), 2);
 }
 
 TEST(LinuxPc, UnsetSerialLineFailsItsSetUpInWords) {
