@@ -187,6 +187,20 @@ TEST(KeyDecoder, SgrMouseReportsBecomeMouseEvents) {
     }
 }
 
+TEST(KeyDecoder, MovesNotYetTakenCollapseIntoTheLastPosition) {
+    KeyDecoder d;
+    d.feed("\x1b[<35;2;2M\x1b[<35;3;2M\x1b[<35;4;2M\x1b[<0;4;2M\x1b[<32;5;2M\x1b[<32;6;3M", 0);
+    auto ev = drain(d);
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].code, pc::kMoved);
+    EXPECT_EQ(ev[0].col, 3);
+    EXPECT_EQ(ev[1].code, pc::kLeftDown);
+    EXPECT_EQ(ev[2].code, pc::kMoved);
+    EXPECT_EQ(ev[2].col, 5);
+    EXPECT_EQ(ev[2].row, 2);
+    EXPECT_EQ(ev[2].buttons, 1);
+}
+
 TEST(KeyDecoder, MouseOutsideTheScreenWheelAndMiddleButtonAreLeftOut) {
     KeyDecoder d;
     d.feed("\x1b[<35;81;5M"     // moved right of column 79
