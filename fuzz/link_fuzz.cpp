@@ -125,10 +125,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(std::memcmp(eeprom_data, old_payload, sizeof eeprom_data) == 0,
                     "a failed reply changed the payload");
     }
-    bool screen_back = true;
-    for (int r = 0; r < pc::kRows; ++r)
-        for (int c = 0; c < pc::kCols; ++c) screen_back = screen_back && pc.video.at(r, c) == before.at(r, c);
-    fuzz::check(screen_back, "the screen was not restored after the exchange");
+    fuzz::check(std::memcmp(pc.video.cells, before.cells, sizeof before.cells) == 0,
+                "the screen was not restored after the exchange");
 
     pc.serial_line.attach(nullptr);
     pc::set_pc(nullptr);
