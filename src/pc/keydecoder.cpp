@@ -301,6 +301,12 @@ void KeyDecoder::mouse(int b, int x, int y, bool release) {
     ev.col = static_cast<int16_t>(col);
     ev.row = static_cast<int16_t>(row);
     ev.buttons = held_;
+    // Moves not yet taken are worth only their last position, as the PC's
+    // mouse driver keeps only where the pointer is now.
+    if (ev.code == kMoved && !events_.empty() && events_.back().type == kMouse && events_.back().code == kMoved) {
+        events_.back() = ev;
+        return;
+    }
     events_.push_back(ev);
 }
 

@@ -30,7 +30,7 @@ std::string cap(const char* name) {
 bool CursesTerminal::open(std::string& error) {
     if (open_) return true;
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-        error = "TALVO needs a terminal: standard input and output must be one";
+        error = "standard input and output must be a terminal";
         return false;
     }
     // Only the character type follows the user's locale: numbers in files and

@@ -1,6 +1,11 @@
 // The PC on a Linux terminal: the cells drawn through curses, keys and the
 // mouse decoded from the terminal's bytes, a steady clock, the bell, and the
 // serial line the shell hands in.  Every wait blocks in poll().
+//
+// Curses only draws.  The terminal's bytes are read here, straight from
+// standard input when poll() says so, and decoded by KeyDecoder: one table
+// for every terminal, testable without one, and the wait stays one poll()
+// over the terminal, the serial line and the resize signal.
 #pragma once
 
 #include <chrono>

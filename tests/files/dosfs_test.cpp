@@ -9,10 +9,7 @@
 #include "pc/dosfs.h"
 
 namespace {
-static testing_talvo::Reset reset_dosfs([] {
-    dosfs::clear_faults();
-    dosfs::set_crit_handler(nullptr);
-});
+static testing_talvo::Reset reset_dosfs([] { dosfs::clear_faults(); });
 
 // What the critical-error handler was asked, and the answers it gives in turn.
 struct HandlerLog {
@@ -34,7 +31,11 @@ protected:
     void SetUp() override {
         TalvoTest::SetUp();
         g_log = &log;
-        dosfs::set_crit_handler(logging_handler);
+        previous = dosfs::set_crit_handler(logging_handler);
+    }
+    void TearDown() override {
+        dosfs::set_crit_handler(previous);
+        TalvoTest::TearDown();
     }
     std::vector<std::string> names(const char* pattern, int attr) {
         std::vector<dosfs::DirEntry> found;
@@ -45,6 +46,7 @@ protected:
         return n;
     }
     HandlerLog log;
+    dosfs::CritHandler previous = nullptr;
     TempDir dir;
 };
 }  // namespace

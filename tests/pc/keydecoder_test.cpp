@@ -187,6 +187,20 @@ TEST(KeyDecoder, SgrMouseReportsBecomeMouseEvents) {
     }
 }
 
+TEST(KeyDecoder, MovesNotYetTakenCollapseIntoTheLastPosition) {
+    KeyDecoder d;
+    d.feed("\x1b[<35;2;2M\x1b[<35;3;2M\x1b[<35;4;2M\x1b[<0;4;2M\x1b[<32;5;2M\x1b[<32;6;3M", 0);
+    auto ev = drain(d);
+    ASSERT_EQ(ev.size(), 3u);
+    EXPECT_EQ(ev[0].code, pc::kMoved);
+    EXPECT_EQ(ev[0].col, 3);
+    EXPECT_EQ(ev[1].code, pc::kLeftDown);
+    EXPECT_EQ(ev[2].code, pc::kMoved);
+    EXPECT_EQ(ev[2].col, 5);
+    EXPECT_EQ(ev[2].row, 2);
+    EXPECT_EQ(ev[2].buttons, 1);
+}
+
 TEST(KeyDecoder, MouseOutsideTheScreenWheelAndMiddleButtonAreLeftOut) {
     KeyDecoder d;
     d.feed("\x1b[<35;81;5M"     // moved right of column 79
@@ -229,6 +243,45 @@ TEST(KeyDecoder, HighBytesAreDroppedWhenTheTerminalIsNotUtf8) {
     auto ev = drain(d);
     ASSERT_EQ(ev.size(), 1u);
     EXPECT_EQ(static_cast<uint16_t>(ev[0].code), 0x2D78);
+}
+
+}  // namespace
+
+namespace {
+
+// Whatever the terminal babbles, in whatever pieces, the decoder neither
+// sticks nor holds bytes back once the line has gone quiet, and every mouse
+// event it makes lies on the screen.
+TEST(KeyDecoder, RandomBytesInRandomPiecesNeverStickOrLeaveTheScreen) {
+    uint32_t seed = 12345;
+    auto next = [&seed](uint32_t n) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % n;
+    };
+    const std::string alphabet = "\x1b[O<;0123456789~^MmABCDHFPZ\x03\r\x7f\xc3\xa9\xe2\x94 aq";
+    for (int round = 0; round < 2000; ++round) {
+        KeyDecoder d;
+        std::string bytes;
+        size_t len = next(60);
+        for (size_t i = 0; i < len; ++i)
+            bytes += next(4) == 0 ? static_cast<char>(next(256)) : alphabet[next(static_cast<uint32_t>(alphabet.size()))];
+        int64_t t = 0;
+        for (size_t i = 0; i < bytes.size();) {
+            size_t n = 1 + next(5);
+            d.feed(bytes.substr(i, n), t);
+            i += n;
+            t += next(80);
+            d.tick(t);
+        }
+        d.tick(t + KeyDecoder::kEscDelayMs);
+        ASSERT_EQ(d.deadline_ms(), -1) << testing::PrintToString(bytes);
+        pc::Input ev;
+        while (d.pop(ev)) {
+            if (ev.type != pc::kMouse) continue;
+            ASSERT_TRUE(ev.col >= 0 && ev.col < pc::kCols && ev.row >= 0 && ev.row < pc::kRows)
+                << testing::PrintToString(bytes);
+        }
+    }
 }
 
 }  // namespace

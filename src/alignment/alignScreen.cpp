@@ -1,0 +1,79 @@
+#include "alignment/alignScreen.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <memory>
+
+#include "alignment/allRadioData.h"
+#include "link/radio.h"
+#include "shell/screen.h"
+#include "toolkit/display.h"
+#include "toolkit/zMenu.h"
+#include "toolkit/zScreenArea.h"
+#include "widgets/Number_editor.h"
+
+namespace {
+constexpr int kLabelWidth = 17;
+}
+
+void alignScreen::run(const char* title) {
+    auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
+    for (int r = 1; r <= rows_.count; ++r) format(r);
+    auto menu = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message.get(), nullptr, 1);
+    menu->title(title);
+    start();
+    for (;;) {
+        int code = menu->select(0);
+        if (code == -2 || (code > 0 && (code & 0x80))) break;
+        if (code <= 0) continue;
+        int n = rows_.count;
+        if (code <= n)
+            action(code, kEdit);
+        else if (code > 40 && code <= 40 + n)
+            action(code -= 40, kUp);
+        else if (code > 60 && code <= 60 + n)
+            action(code -= 60, kDown);
+        format(code);
+        menu->refresh();
+    }
+    end();
+    menu.reset();
+    message.reset();
+}
+
+int16_t alignScreen::change(int16_t v, int row, Change how, int16_t max, int16_t width, int col) {
+    if (how == kUp) ++v;
+    if (how == kDown) --v;
+    if (how == kEdit) {
+        display::set_attr(menu1_atr[4]);
+        Number_editor ed(width);
+        ed.edit(row + kListRow, col, &v, 0);
+    }
+    if (v < 0) return max;
+    if (v > max) return 0;
+    return v;
+}
+
+void alignFormat(char* text, int size, const char* fmt, ...) {
+    if (size <= kLabelWidth) return;
+    va_list ap;
+    va_start(ap, fmt);
+    std::vsnprintf(text + kLabelWidth, static_cast<size_t>(size - kLabelWidth), fmt, ap);
+    va_end(ap);
+}
+
+int16_t alignClamp(int value, int16_t max) {
+    if (value < 0) return 0;
+    if (value > max) return max;
+    return static_cast<int16_t>(value);
+}
+
+int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1 : 1; }
+
+void sendRawFrame(std::initializer_list<uint8_t> bytes) {
+    size_t i = 0;
+    for (uint8_t b : bytes)
+        if (i < sizeof commTransData) commTransData[i++] = b;
+    gen_xsum();
+    allradiodata.sendAck();
+}

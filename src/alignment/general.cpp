@@ -1,0 +1,210 @@
+// General Alignment and Tone Alignment: values of the middle test channel,
+// carried over to the high and low channels.
+#include <functional>
+
+#include "alignment/alignScreen.h"
+#include "alignment/allRadioData.h"
+#include "link/radio.h"
+#include "link/tuneDataFormat.h"
+#include "shell/globals.h"
+
+namespace {
+char genRows[4][24] = {"TX Power         Talk  ", "Max. Deviation   Talk  ", "SQ Wide                ",
+                       "SQ Narrow              "};
+const char* const genItems[4] = {genRows[0], genRows[1], genRows[2], genRows[3]};
+const char* const genPrompts[4] = {
+    "Press PTT & adjust L:70/V:50/U:40 Watts        <Page Up/Down> or <RETURN>",
+    "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>",
+    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
+    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
+};
+const int16_t genHot[4] = {'T', 'M', 0x0300 | 'W', 0x0300 | 'N'};
+
+char toneRows[2][24] = {"CTCSS Deviation  Talk  ", "DCS  Deviation   Talk  "};
+const char* const toneItems[2] = {toneRows[0], toneRows[1]};
+const char* const tonePrompts[2] = {
+    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+};
+const int16_t toneHot[2] = {'C', 'D'};
+
+constexpr int16_t kByteMax = 255, kMaxDevMax = 180, kToneDevMax = 45;
+// Narrow deviation indexes stand this far below the wide ones.
+constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
+}  // namespace
+
+const zMenuData genAlignMenu = {4, genItems, genPrompts, genHot};
+const zMenuData toneAlignMenu = {2, toneItems, tonePrompts, toneHot};
+const zBitVec16 genAlignAllowed(0x000F);
+const zBitVec16 toneAlignAllowed(0x0003);
+
+namespace {
+// Channel 2 has been set; channels 1 and 3 keep their distance to it from
+// the reference values of the data file.
+void carryOver(int16_t* values, const int16_t* def, int16_t max) {
+    int d = values[1] - def[1];
+    values[0] = alignClamp(def[0] + d, max);
+    values[2] = alignClamp(def[2] + d, max);
+}
+
+void followNarrow(int16_t* narrow, const int16_t* wide, int gap, int16_t max) {
+    for (int c = 0; c < 3; ++c) narrow[c] = alignClamp(wide[c] - gap, max);
+}
+
+// Channel 1, 3, then 2, so that the radio ends on channel 2.
+void sendThreeChannels(allRadioData& d, const std::function<void(int)>& send) {
+    for (int c : {1, 3, 2}) {
+        d.channel = static_cast<int16_t>(c);
+        tuneData.setToChFreq();
+        send(c - 1);
+    }
+}
+
+void sendValue(int16_t selector, int16_t value) {
+    tuneData.setTuneData(0xB4, 0, 3, selector, value);
+    tuneData.sendTuneData();
+}
+
+void toWide(allRadioData& d, int16_t wide) {
+    if (d.wide == wide) return;
+    d.wide = wide;
+    tuneData.setToChFreq();
+}
+
+class GeneralScreen : public alignScreen {
+public:
+    explicit GeneralScreen(allRadioData& d) : alignScreen(genAlignMenu, genAlignAllowed), d_(d) {}
+
+private:
+    void format(int row) override { d_.menuGeneral(row); }
+    void start() override {
+        d_.channel = 2;
+        d_.wide = 1;
+        tuneData.setToChFreq();
+    }
+    void action(int row, Change how) override {
+        switch (row) {
+            case 1: txPower(how); break;
+            case 2: maxDeviation(how); break;
+            case 3: squelch(how, 1); break;
+            case 4: squelch(how, 0); break;
+            default: return;
+        }
+        data_edited = 1;
+    }
+    void end() override { d_.channel = 2; }
+
+    void txPower(Change how) {
+        if (d_.wide == 0) {
+            toWide(d_, 1);
+            delay(110);
+        }
+        d_.txPwrHigh[1] = change(d_.txPwrHigh[1], 1, how, kByteMax, 3);
+        carryOver(d_.txPwrHigh, txPwrHighDef, kByteMax);
+        tuneData.mode = 0;
+        sendThreeChannels(d_, [this](int i) {
+            tuneData.setTuneData(0xC4, 0, 3, 1, d_.txPwrHigh[i]);
+            tuneData.sendTuneData();
+        });
+        d_.valid[0] |= 7;
+    }
+    void maxDeviation(Change how) {
+        toWide(d_, 1);
+        d_.maxWide[1] = change(d_.maxWide[1], 2, how, kMaxDevMax, 3);
+        carryOver(d_.maxWide, maxWideDef, kMaxDevMax);
+        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, kMaxDevMax);
+        tuneData.mode = 4;
+        sendThreeChannels(d_, [this](int i) {
+            sendValue('M', d_.maxWide[i]);
+            sendValue('m', d_.maxNarrow[i]);
+        });
+        d_.valid[5] |= 7;
+        d_.valid[6] |= 7;
+    }
+    void squelch(Change how, int16_t wide) {
+        toWide(d_, wide);
+        int16_t& v = wide ? d_.sqlWide : d_.sqlNarrow;
+        v = change(v, wide ? 3 : 4, how, kByteMax, 3);
+        tuneData.mode = 6;
+        sendValue(wide ? 'S' : 's', v);
+        delay(110);
+        d_.valid[19] |= wide ? 2 : 1;
+    }
+
+    allRadioData& d_;
+};
+
+class ToneScreen : public alignScreen {
+public:
+    explicit ToneScreen(allRadioData& d) : alignScreen(toneAlignMenu, toneAlignAllowed), d_(d) {}
+
+private:
+    enum Tone { kNone, kCtcss, kDcs };
+    void format(int row) override { d_.menuGenTone(row); }
+    void start() override {
+        d_.channel = 2;
+        d_.wide = 1;
+        tuneData.setToChFreq();
+        delay(110);
+        toneOn_ = kNone;
+    }
+    void action(int row, Change how) override {
+        if (row == 1)
+            deviation(how, kCtcss, d_.ctcssWide, d_.ctcssNarrow, ctcssWideDef, 'T', 7);
+        else if (row == 2)
+            deviation(how, kDcs, d_.dcsWide, d_.dcsNarrow, dcsWideDef, 'C', 9);
+        else
+            return;
+        data_edited = 1;
+    }
+    void end() override {
+        if (toneOn_ != kNone) ModeReset();
+    }
+
+    // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
+    // 0x5A) is switched on before the value is read or typed.
+    void deviation(Change how, Tone tone, int16_t* wide, int16_t* narrow, const int16_t* def, char selector,
+                   int validByte) {
+        if (toneOn_ != tone) {
+            sendRawFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
+                          static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)});
+            toneOn_ = tone;
+        }
+        wide[1] = change(wide[1], tone == kCtcss ? 1 : 2, how, kToneDevMax, 2);
+        carryOver(wide, def, kToneDevMax);
+        followNarrow(narrow, wide, kToneNarrowGap, kToneDevMax);
+        tuneData.mode = 5;
+        sendThreeChannels(d_, [&](int i) {
+            sendValue(selector, wide[i]);
+            sendValue(static_cast<int16_t>(selector + 0x20), narrow[i]);
+        });
+        d_.valid[validByte] |= 7;
+        d_.valid[validByte + 1] |= 7;
+    }
+
+    allRadioData& d_;
+    Tone toneOn_ = kNone;
+};
+}  // namespace
+
+void allRadioData::menuGeneral(int row) {
+    switch (row) {
+        case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", txPwrHigh[1]); break;
+        case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", maxWide[1]); break;
+        case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", sqlWide); break;
+        case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", sqlNarrow); break;
+        default: break;
+    }
+}
+
+void allRadioData::editGeneral() { GeneralScreen(*this).run("General Alignment"); }
+
+void allRadioData::menuGenTone(int row) {
+    switch (row) {
+        case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", ctcssWide[1]); break;
+        case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", dcsWide[1]); break;
+        default: break;
+    }
+}
+
+void allRadioData::editGenTone() { ToneScreen(*this).run("Tone Alignment"); }

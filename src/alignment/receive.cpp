@@ -1,0 +1,82 @@
+// Receive: tuning, volume, line-out level and squelch of the current channel
+// and bandwidth.
+#include "alignment/alignScreen.h"
+#include "alignment/allRadioData.h"
+#include "link/radio.h"
+#include "link/tuneDataFormat.h"
+#include "shell/globals.h"
+
+// The volume last set here; the radio's own volume is not read, and this one
+// is never saved.
+int16_t rxVolume = 0;
+
+namespace {
+char rxRows[4][23] = {"Tune                  ", "Volume                ", "Line Out              ",
+                      "Squelch               "};
+const char* const rxItems[4] = {rxRows[0], rxRows[1], rxRows[2], rxRows[3]};
+const char* const rxPrompts[4] = {
+    "Adjust Receive Sensitivity                     <Page Up/Down> or <RETURN>",
+    "Adjust Volume level                            <Page Up/Down> or <RETURN>",
+    "Adjust Audio output                            <Page Up/Down> or <RETURN>",
+    "Adjust Squelch threshold level                 <Page Up/Down> or <RETURN>",
+};
+const int16_t rxHot[4] = {'T', 'V', 'L', 'S'};
+}  // namespace
+
+const zMenuData receiveMenu = {4, rxItems, rxPrompts, rxHot};
+const zBitVec16 receiveAllowed(0x000F);
+
+namespace {
+class ReceiveScreen : public alignScreen {
+public:
+    explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed), d_(d) {}
+
+private:
+    void format(int row) override { d_.menuReceive(row); }
+    void start() override {
+        tuneData.setToChFreq();
+        delay(110);
+    }
+    void action(int row, Change how) override {
+        bool wide = d_.wide != 0;
+        int i = chIndex(d_.channel);
+        switch (row) {
+            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q'); d_.valid[17] |= static_cast<uint8_t>(1 << i); break;
+            case 2: send(row, how, rxVolume, 255, 3, 0, 'A'); delay(110); break;
+            case 3:
+                send(row, how, wide ? d_.lineOutWide : d_.lineOutNarrow, 15, 2, 0, wide ? 'L' : 'l');
+                delay(110);
+                d_.valid[18] |= wide ? 2 : 1;
+                break;
+            case 4:
+                send(row, how, wide ? d_.sqlWide : d_.sqlNarrow, 255, 3, 6, wide ? 'S' : 's');
+                delay(110);
+                d_.valid[19] |= wide ? 2 : 1;
+                break;
+            default: return;
+        }
+        data_edited = 1;
+    }
+    void send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector) {
+        v = change(v, row, how, max, width);
+        tuneData.mode = mode;
+        tuneData.setTuneData(0xB4, 0, 3, selector, v);
+        tuneData.sendTuneData();
+    }
+
+    allRadioData& d_;
+};
+}  // namespace
+
+void allRadioData::menuReceive(int row) {
+    bool w = wide != 0;
+    switch (row) {
+        case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", rxTune[chIndex(channel)]); break;
+        case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
+        case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? lineOutWide : lineOutNarrow); break;
+        case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? sqlWide : sqlNarrow); break;
+        default: break;
+    }
+}
+
+void allRadioData::editReceive() { ReceiveScreen(*this).run("Receive"); }

@@ -1,0 +1,91 @@
+#include "files/BandSelect.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "files/files.h"
+#include "pc/pc.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/zBox.h"
+#include "toolkit/zEventQueue.h"
+
+BandSelect bandSelect;
+
+const char* const band_str[7] = {"Low VHF A", "Low VHF B", "VHF A    ", "VHF C    ",
+                                 "UHF A    ", "UHF D    ", "UHF F    "};
+const char* const def_str[7] = {"LVHF_A", "LVHF_B", "VHF_A", "VHF_C", "UHF_A", "UHF_D", "UHF_F"};
+
+namespace {
+constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;
+
+void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s.DEF", def_str[band]); }
+}  // namespace
+
+void BandSelect::print_BAND(int b, int hilite) {
+    if (!box || b < 0 || b >= kBands) return;
+    box->rowcol(b + 1, 2);  // interior row b, column 1
+    if (hilite)
+        box->hilite();
+    else
+        box->normal();
+    box->puts(band_str[b]);
+    pc::the_pc().flush();
+}
+
+void BandSelect::print_BANDs() {
+    if (!box) return;
+    box->normal();
+    for (int b = 0; b < kBands; ++b) {
+        box->rowcol(b + 1, 2);
+        box->puts(band_str[b]);
+    }
+    pc::the_pc().flush();
+}
+
+int BandSelect::edit_Band() {
+    box = new zBox(kBoxRow, kBoxCol, 9, 16, menu2_atr, 1);
+    box->title("Freq. Band");
+    print_BANDs();
+    int row = (band >= 0 && band < kBands) ? band : 0;
+    print_BAND(row, 1);
+    auto move_to = [&](int to) {
+        if (to == row) return;
+        print_BAND(row, 0);
+        row = to;
+        print_BAND(row, 1);
+    };
+
+    int result = -1;
+    while (result < 0) {
+        zEvent ev = zEQ.get(255, 1);
+        if (ev.type == pc::kKey) {
+            switch (static_cast<uint16_t>(ev.code)) {
+                case pc::key::Up: if (row > 0) move_to(row - 1); break;
+                case pc::key::Down: if (row < kBands - 1) move_to(row + 1); break;
+                case pc::key::Home: move_to(0); break;
+                case pc::key::End: move_to(kBands - 1); break;
+                case pc::key::Enter: result = 0; break;
+                case pc::key::Esc: result = 1; break;
+                default: break;
+            }
+        } else if (ev.type == pc::kMouse && ev.code == pc::kLeftDown) {
+            int r = ev.row - (kBoxRow + 1), c = ev.col - (kBoxCol + 1);
+            if (c >= 0 && c <= 10 && r >= 0 && r < kBands) move_to(r);
+        } else if (ev.type == pc::kMouse && ev.code == pc::kRightDown) {
+            result = 0;
+        }
+    }
+
+    band = static_cast<int16_t>(row);
+    name_default_file(band);
+    delete box;
+    box = nullptr;
+    return result;
+}
+
+void BandSelect::inc_band() {
+    band = static_cast<int16_t>(band >= kBands - 1 || band < 0 ? 0 : band + 1);
+    name_default_file(band);
+    if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
+}

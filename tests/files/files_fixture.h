@@ -1,0 +1,45 @@
+// What the data file tests share: a directory of their own, the colour sets,
+// and the screen, band, patterns and dialog clicks at their start values.
+#pragma once
+
+#include "fixture.h"
+#include "tempdir.h"
+
+#include <cstring>
+#include <string>
+
+#include "alignment/allRadioData.h"
+#include "files/BandSelect.h"
+#include "files/FileSelect.h"
+#include "files/files.h"
+#include "pc/dosfs.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+
+class FilesTest : public TalvoTest {
+protected:
+    void SetUp() override {
+        TalvoTest::SetUp();
+        set_colors(0);
+        std::strcpy(save_pattern, "*.adj");
+        std::strcpy(open_pattern, "*.def");
+        FileSelect::forget_clicks();
+        dosfs::clear_faults();
+    }
+    // The shipped default file of a band, as bytes.
+    static std::string shipped(int band) {
+        auto bytes = TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/" + def_str[band] + ".DEF");
+        return std::string(bytes.begin(), bytes.end());
+    }
+    static std::string file_text(const std::string& name) {
+        auto bytes = TempDir::read(name);
+        return std::string(bytes.begin(), bytes.end());
+    }
+    // Reads a file written from text; 1 on success.
+    int read_text(const std::string& text, const char* name = "in.adj") {
+        TempDir::write(name, text);
+        std::string n = name;
+        return discRead(n.data());
+    }
+    TempDir dir;
+};
