@@ -13,16 +13,12 @@
 #include <vector>
 
 #include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
 #include "fuzz_support.h"
 #include "link/radio.h"
 #include "pc/headless.h"
 #include "shell/globals.h"
 #include "shell/screen.h"
 #include "toolkit/zEventQueue.h"
-
-// Until the band selection is part of the program.
-__attribute__((weak)) BandSelect bandSelect;
 
 namespace {
 
