@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <cerrno>
 #include <filesystem>
+
+#include "shell/criterr.h"
+#include "toolkit/zCEHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -400,4 +404,29 @@ TEST_F(FileDialog, UnreadableDirectoryShowsAnEmptyListAndTheDialogStillWorks) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(count(frame(0)), "<Files -  0>");
     EXPECT_EQ(list_row(frame(0), 0), kEmptyRow);
+}
+
+TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas) {
+    zCEHandler registration(crit_err_handler);
+    std::string home = fs::current_path().string();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM, 1);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);  // into "alpha": not ready
+    pc.keys("c");
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(frame(2).text(10, 27, 25), "        Not ready        ");
+    EXPECT_EQ(frame(3).dump(), frame(1).dump());  // the box gone, the dialog as it was
+    EXPECT_EQ(crit_err_flag, 0);
+    EXPECT_EQ(fs::current_path().string(), home);
+    EXPECT_EQ(pc.beeps.size(), 2u);  // the box's chirp, no beep for a failed change
+
+    pc.frames.clear();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM, 1);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    pc.keys("r");  // the medium is back
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }
