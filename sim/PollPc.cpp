@@ -40,6 +40,7 @@ void PollPc::key(uint16_t word, int32_t after_ms) {
 
 pc::Pc::Wake PollPc::wait(int32_t deadline, bool serial, bool input) {
     ++waits;
+    if (on_wait) on_wait();
     for (;;) {
         int64_t now = now_ms();
         if (input && input_pending()) return kInputReady;

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <deque>
+#include <functional>
 #include <vector>
 
 #include "pc/pc.h"
@@ -32,6 +33,8 @@ public:
 
     std::vector<int> beeps;
     int waits = 0;
+    // Called as each wait begins (tests look at the screen then).
+    std::function<void()> on_wait;
 
 private:
     struct Timed {

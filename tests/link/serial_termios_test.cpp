@@ -253,3 +253,47 @@ TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
     EXPECT_FALSE(program_line->setup());
     EXPECT_EQ(program_line->error_text().rfind("/dev/ttyTALVO-gone: no such device.", 0), 0u);
 }
+
+TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack) {
+    std::string link = "/tmp/talvo-radio-link-" + std::to_string(getpid());
+    auto radio = std::make_unique<RadioThread>();
+    radio->start();
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(radio->pty.path().c_str(), link.c_str()), 0);
+    connect(link);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
+    ASSERT_EQ(tuneData.sendTuneData(), 1);
+
+    radio->stop();
+    radio->pty.hang_up();  // pulled
+    pcx->key(pc::key::Enter, 200);
+    EXPECT_EQ(allradiodata.sendAck(), 0);  // the port notice says why
+    EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
+    EXPECT_FALSE(pcx->input_pending());
+
+    auto again = std::make_unique<RadioThread>();  // plugged in again
+    again->start();
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(again->pty.path().c_str(), link.c_str()), 0);
+    EXPECT_EQ(tuneData.sendTuneData(), 1);
+    again->stop();
+    EXPECT_EQ(again->engine.frames().size(), 1u);
+    unlink(link.c_str());
+}
+
+TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
+    connect("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-not-here");
+    std::vector<std::string> rows;
+    pcx->on_wait = [&] {
+        if (!rows.empty()) return;
+        for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
+    };
+    pcx->key(pc::key::Enter, 50);
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    ASSERT_FALSE(rows.empty());
+    std::string all;
+    for (const std::string& r : rows) all += r + "\n";
+    EXPECT_NE(all.find("Problem with COM port"), std::string::npos) << all;
+    EXPECT_NE(all.find("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285B"), std::string::npos) << all;
+    EXPECT_NE(all.find("no such device."), std::string::npos) << all;
+}
