@@ -1,4 +1,5 @@
 // TX Power and TX Deviation: values of the current test channel and bandwidth.
+#include <cstdarg>
 #include <cstdio>
 
 #include "alignment/alignScreen.h"
@@ -6,6 +7,9 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/display.h"
+#include "widgets/Double_editor.h"
 
 namespace {
 char pwrRows[3][23] = {"High Power            ", "Mid Power             ", "Low Power             "};
@@ -20,8 +24,30 @@ const int16_t pwrHot[3] = {'H', 'M', 'L'};
 constexpr int16_t kByteMax = 255;
 }  // namespace
 
+namespace {
+char devRows[8][40] = {"Max. Deviation                         ", "CTCSS Deviation                        ",
+                       "DCS Deviation                          ", "DTMF Deviation                         ",
+                       "5TOne Deviation                        ", "FSK Deviation                          ",
+                       "MIC Sens. High                         ", "MIC Sens. Low                          "};
+const char* const devItems[8] = {devRows[0], devRows[1], devRows[2], devRows[3],
+                                 devRows[4], devRows[5], devRows[6], devRows[7]};
+const char* const devPrompts[8] = {
+    "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 2.5KHz dev.                 <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 1.5KHz dev.                 <Page Up/Down> or <RETURN>",
+    "Press PTT & adjust 4.2KHz dev.                 <Page Up/Down> or <RETURN>",
+    "Adjust MIC Sensitivity High (50mV)             <Page Up/Down> or <RETURN>",
+    "Adjust MIC Sensityvity Low (20mV)              <Page Up/Down> or <RETURN>",
+};
+const int16_t devHot[8] = {'M', 'C', 'D', 0x0100 | 'T', 0x0200 | 'O', 'F', 0x0A00 | 'H', 0x0A00 | 'L'};
+}  // namespace
+
 const zMenuData advPwrMenu = {3, pwrItems, pwrPrompts, pwrHot};
+const zMenuData advTxDevMenu = {8, devItems, devPrompts, devHot};
 const zBitVec16 advPwrAllowed(0x0007);
+const zBitVec16 advTxDevAllowed(0x00FF);
 
 namespace {
 // The channel's frequency after the screen's name, as its title.
@@ -67,4 +93,240 @@ void allRadioData::editAdvPower() {
     char title[32];
     channelTitle(title, "TX Power ", *this);
     PowerScreen(*this).run(title);
+}
+
+namespace {
+constexpr int16_t kMaxDevMax = 180, kToneLevelMax = 45, kSignalLevelMax = 15;
+constexpr int kLevelCol = 55;
+// The five-tone test frequency the radio can generate, in Hz.
+constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
+
+// An index kept inside its table, should it ever stray.
+int inTable(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
+const char* entry(const char* const* table, int count, int index) { return table[inTable(index, count)]; }
+
+class TxDevScreen : public alignScreen {
+public:
+    explicit TxDevScreen(allRadioData& d) : alignScreen(advTxDevMenu, advTxDevAllowed), d_(d) {}
+
+private:
+    enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
+    enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
+
+    void format(int row) override { d_.menuAdvTxDev(row); }
+    void start() override { tuneData.setToChFreq(); }
+    void end() override {
+        // The radio leaves with no test tone and no signalling, whatever was on.
+        ModeReset();
+        ToneReset();
+    }
+    void action(int row, Change how) override {
+        switch (row) {
+            case 1: maxDeviation(how); break;
+            case 2: subTone(how, kCtcss); break;
+            case 3: subTone(how, kDcs); break;
+            case 4: dtmf(how); break;
+            case 5: fiveTone(how); break;
+            case 6: fsk(how); break;
+            case 7: mic(how, 7, d_.micHigh, 'G', 3); break;
+            case 8: mic(how, 8, d_.micLow, 'H', 4); break;
+            default: return;
+        }
+        data_edited = 1;
+    }
+
+    int ch() const { return chIndex(d_.channel); }
+    bool wide() const { return d_.wide != 0; }
+    // The element of the current channel in the wide or the narrow array.
+    int16_t& of(int16_t* wideArr, int16_t* narrowArr) { return (wide() ? wideArr : narrowArr)[ch()]; }
+    void sendPair(char wideSel, int16_t v) {
+        tuneData.setTuneData(0xB4, 0, 3, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), v);
+        tuneData.sendTuneData();
+    }
+    // Sets the channel's bit in the adjusted byte of the wide array (or of the
+    // narrow one, the byte after it).
+    void mark(int wideByte) { d_.valid[wide() ? wideByte : wideByte + 1] |= static_cast<uint8_t>(1 << ch()); }
+
+    void encoderOff() {
+        if (subTone_ == kNoSubTone) return;
+        ModeReset();
+        subTone_ = kNoSubTone;
+    }
+    void signallingOff() {
+        if (signal_ == kNoSignal) return;
+        ToneReset();
+        signal_ = kNoSignal;
+    }
+    // What was chosen in a pick list, printed over the row's value part.
+    void showChoice(int row, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
+        display::set_attr(menu1_atr[4]);
+        display::move(row + kListRow, kValueCol);
+        va_list ap;
+        va_start(ap, fmt);
+        char buf[16];
+        std::vsnprintf(buf, sizeof buf, fmt, ap);
+        va_end(ap);
+        display::puts(buf);
+    }
+
+    void subToneOn(SubTone tone) {
+        uint8_t index = static_cast<uint8_t>(tone == kCtcss ? inTable(d_.ctcssIdx, 39) : inTable(d_.dcsIdx, 104));
+        sendRawFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index});
+        subTone_ = tone;
+    }
+    void dtmfCode() {
+        uint32_t code = DTMF_Freq[inTable(d_.dtmfIdx, 16)];
+        sendRawFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
+                      static_cast<uint8_t>(code)});
+        codeLoaded_ = kDtmf;
+    }
+    void fiveToneFrequency() {
+        double q = 691200.0 / d_.toneFreq;
+        unsigned n = (q >= 1.0 && q < 65536.0 ? static_cast<unsigned>(q) : 1u) - 1u;
+        sendRawFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8), static_cast<uint8_t>(n & 0xFF),
+                      0x00});
+        codeLoaded_ = kFiveTone;
+    }
+    void fskRate() {
+        int idx = inTable(d_.fskIdx, 3);
+        sendRawFrame({0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)});
+        signal_ = kFsk;
+    }
+    void signalMode(Signal mode) {
+        if (signal_ == mode) return;
+        sendRawFrame({0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)});
+        signal_ = mode;
+    }
+
+    void maxDeviation(Change how) {
+        int16_t& v = of(d_.maxWide, d_.maxNarrow);
+        v = change(v, 1, how, kMaxDevMax, 3);
+        encoderOff();
+        signallingOff();
+        tuneData.mode = 4;
+        sendPair('M', v);
+        mark(5);
+    }
+    void subTone(Change how, SubTone tone) {
+        signallingOff();
+        bool ctcss = tone == kCtcss;
+        int row = ctcss ? 2 : 3;
+        int16_t& v = ctcss ? of(d_.ctcssWide, d_.ctcssNarrow) : of(d_.dcsWide, d_.dcsNarrow);
+        if (how == kEdit) {
+            if (ctcss) {
+                d_.ctcssIdx = d_.editCTCSS();
+                showChoice(row, "%s", entry(ctcss_tab, 39, d_.ctcssIdx));
+            } else {
+                d_.dcsIdx = d_.editDCS();
+                showChoice(row, "%s", entry(dcs_tab, 104, d_.dcsIdx));
+            }
+            subToneOn(tone);
+        } else if (subTone_ != tone) {
+            subToneOn(tone);
+        }
+        v = change(v, row, how, kToneLevelMax, 2, kLevelCol);
+        tuneData.mode = 5;
+        sendPair(ctcss ? 'T' : 'C', v);
+        mark(ctcss ? 7 : 9);
+    }
+    void dtmf(Change how) {
+        encoderOff();
+        signalMode(kDtmf);
+        int16_t& v = of(d_.dtmfWide, d_.dtmfNarrow);
+        if (how == kEdit) {
+            d_.dtmfIdx = d_.editDTMF();
+            showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
+            dtmfCode();
+        } else if (codeLoaded_ != kDtmf) {
+            dtmfCode();
+        }
+        signalLevel(v, 4, how, 'D', 11);
+    }
+    void fiveTone(Change how) {
+        encoderOff();
+        signalMode(kFiveTone);
+        int16_t& v = of(d_.toneWide, d_.toneNarrow);
+        if (how == kEdit) {
+            display::set_attr(menu1_atr[4]);
+            double f = d_.toneFreq;
+            Double_editor ed(6);
+            ed.edit(5 + kListRow, kValueCol, &f, 1, 0);
+            // A frequency the radio cannot generate is ignored: the old one stays.
+            if (f >= kToneFreqMin && f <= kToneFreqMax) d_.toneFreq = f;
+            showChoice(5, "%6.1f", d_.toneFreq);
+            fiveToneFrequency();
+        } else if (codeLoaded_ != kFiveTone) {
+            fiveToneFrequency();
+        }
+        signalLevel(v, 5, how, 'W', 13);
+    }
+    void fsk(Change how) {
+        encoderOff();
+        if (signal_ != kFsk) {
+            ToneReset();
+            signal_ = kNoSignal;
+        }
+        int16_t& v = of(d_.fskWide, d_.fskNarrow);
+        if (how == kEdit) {
+            d_.fskIdx = d_.editFSK();
+            showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));
+            fskRate();
+        } else if (signal_ != kFsk) {
+            fskRate();
+        }
+        signalLevel(v, 6, how, 'F', 15);
+    }
+    void signalLevel(int16_t& v, int row, Change how, char selector, int validByte) {
+        v = change(v, row, how, kSignalLevelMax, 2, kLevelCol);
+        tuneData.mode = 0;
+        sendPair(selector, v);
+        mark(validByte);
+    }
+    void mic(Change how, int row, int16_t* values, int16_t selector, int validByte) {
+        int16_t& v = values[ch()];
+        v = change(v, row, how, kByteMax, 3);
+        encoderOff();
+        signallingOff();
+        tuneData.mode = 0;
+        tuneData.setTuneData(0xB4, 0, 3, selector, v);
+        tuneData.sendTuneData();
+        d_.valid[validByte] |= static_cast<uint8_t>(1 << ch());
+    }
+
+    allRadioData& d_;
+    SubTone subTone_ = kNoSubTone;
+    Signal signal_ = kNoSignal;
+    Signal codeLoaded_ = kNoSignal;
+};
+}  // namespace
+
+void allRadioData::menuAdvTxDev(int row) {
+    if (row < 1 || row > 8) return;
+    char* text = devRows[row - 1];
+    const int size = sizeof devRows[row - 1];
+    bool w = wide != 0;
+    int c = chIndex(channel);
+    switch (row) {
+        case 1: alignFormat(text, size, "%-3d", (w ? maxWide : maxNarrow)[c]); break;
+        case 2:
+            alignFormat(text, size, "%sHz   Level %-2d", entry(ctcss_tab, 39, ctcssIdx), (w ? ctcssWide : ctcssNarrow)[c]);
+            break;
+        case 3:
+            alignFormat(text, size, "%s       Level %-2d", entry(dcs_tab, 104, dcsIdx), (w ? dcsWide : dcsNarrow)[c]);
+            break;
+        case 4:
+            alignFormat(text, size, "%s         Level %-d", entry(dtmf_str, 16, dtmfIdx), (w ? dtmfWide : dtmfNarrow)[c]);
+            break;
+        case 5: alignFormat(text, size, "%6.1fHz  Level %-d", toneFreq, (w ? toneWide : toneNarrow)[c]); break;
+        case 6: alignFormat(text, size, "%s      Level %-d", entry(fsk_str, 3, fskIdx), (w ? fskWide : fskNarrow)[c]); break;
+        case 7: alignFormat(text, size, "%-3d", micHigh[c]); break;
+        case 8: alignFormat(text, size, "%-3d", micLow[c]); break;
+        default: break;
+    }
+}
+
+void allRadioData::editAdvTxDev() {
+    char title[32];
+    channelTitle(title, "TX DEvaition ", *this);
+    TxDevScreen(*this).run(title);
 }

@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kLines = 37;
 constexpr size_t kMaxLine = 14;  // with its line feed
+constexpr size_t kReadLimit = 8192;  // far more than 37 lines can take
 
 void notice(int row, int col, const char* text) {
     zNotice n(row, col, warning_atr, text, 0);
@@ -291,7 +292,7 @@ int discRead(char* name) {
         return 0;
     }
     std::string bytes;
-    bool read_ok = dosfs::read_all(fd, bytes);
+    bool read_ok = dosfs::read_all(fd, bytes, kReadLimit);
     dosfs::close(fd);
 
     // Read into a copy; nothing changes unless every line is good.
@@ -327,6 +328,11 @@ void discSave() {
     if (!chosen || name[0] == '\0') return;
     if (!std::strchr(name, '.')) std::strcat(name, ".adj");
 
+    // A wildcard in a name makes no file that a pattern could tell apart.
+    if (std::strpbrk(name, "*?")) {
+        notice(8, 20, "Problem opening file");
+        return;
+    }
     if (dosfs::file_size(name) >= 0) {
         char question[128];
         std::snprintf(question, sizeof question, "***   WARNING   ***\n<%s> exists! Overwrite?", name);
@@ -334,10 +340,7 @@ void discSave() {
         if (!ask.choice()) return;
     }
 
-    // A wildcard or a directory in the name makes no file the dialog could list again.
-    bool bad_name = std::strpbrk(name, "*?/") != nullptr;
-    dosfs::SaveResult result = bad_name ? dosfs::SaveResult::kCannotCreate
-                                        : dosfs::save_file(name, data_file_text(allradiodata));
+    dosfs::SaveResult result = dosfs::save_file(name, data_file_text(allradiodata));
     if (result == dosfs::SaveResult::kCannotCreate) {
         notice(8, 20, "Problem opening file");
         return;

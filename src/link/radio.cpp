@@ -1,8 +1,10 @@
 #include "link/radio.h"
 
+#include <cstdint>
 #include <filesystem>
 
 #include "pc/pc.h"
+#include "pc/serial_termios.h"
 #include "shell/globals.h"
 #include "shell/screen.h"
 #include "toolkit/zBox.h"
@@ -121,8 +123,14 @@ int poll_byte(uint8_t& out) {
 }
 
 void busy_pause(int n) {
-    volatile int32_t count = n * count_10ms;
-    while (count > 0) count = count - 1;
+    int64_t passes = static_cast<int64_t>(n) * count_10ms;
+    int32_t count = passes > INT32_MAX ? INT32_MAX : static_cast<int32_t>(passes);
+    // The empty asm keeps the count-down from being optimised away while the
+    // counter stays in a register: a pass is a cycle, not a trip to memory.
+    while (count > 0) {
+        --count;
+        asm volatile("" : "+r"(count));
+    }
 }
 
 void delay(int16_t ms) {
@@ -183,4 +191,8 @@ std::string resolve_serial_device(const std::string& name) {
     // the file dialog may change the directory later.
     fs::path abs = fs::absolute(name, ec);
     return ec ? name : abs.lexically_normal().string();
+}
+
+std::unique_ptr<pc::SerialLine> radio_serial_line() {
+    return std::make_unique<pc::TermiosSerial>([] { return resolve_serial_device(serial_device_path()); });
 }

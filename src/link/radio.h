@@ -5,7 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
+
+#include "pc/pc.h"
 
 // Serial port and timing.
 int setup_port();            // 1 ready, -1 port fault
@@ -22,6 +25,10 @@ void show_comm_error();
 // The path of a device named on the command line: a path as given, a bare
 // name (ttyUSB0) in /dev, or the name of a /dev/serial/by-id link.
 std::string resolve_serial_device(const std::string& name);
+
+// The serial line of the program: the device of com_port or of -d, looked
+// up again at every set-up, so that a changed configuration takes effect.
+std::unique_ptr<pc::SerialLine> radio_serial_line();
 
 // Frames.
 extern uint8_t commTransData[20];  // the outgoing frame

@@ -145,14 +145,17 @@ bool matches(const std::string& pattern, const std::string& name) {
 int open_read(const char* name) {
     std::string wanted = name;
     return static_cast<int>(attempt(Op::Open, false, [&]() -> long {
-        int fd = ::open(resolve(wanted).c_str(), O_RDONLY | O_CLOEXEC);
+        // Without blocking, so that a pipe or device named here cannot hang the program.
+        int fd = ::open(resolve(wanted).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) return -1;
         struct stat st {};
-        if (fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+        if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+            int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
             ::close(fd);
-            errno = EISDIR;
+            errno = err;
             return -1;
         }
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         return fd;
     }));
 }
@@ -161,15 +164,17 @@ long read(int fd, void* buf, unsigned long len) {
     return attempt(Op::Read, false, [&]() -> long { return ::read(fd, buf, len); });
 }
 
-bool read_all(int fd, std::string& out) {
+bool read_all(int fd, std::string& out, size_t limit) {
     out.clear();
     char buf[4096];
-    for (;;) {
-        long n = read(fd, buf, sizeof buf);
+    while (out.size() < limit) {
+        size_t want = limit - out.size() < sizeof buf ? limit - out.size() : sizeof buf;
+        long n = read(fd, buf, want);
         if (n < 0) return false;
         if (n == 0) return true;
         out.append(buf, static_cast<size_t>(n));
     }
+    return true;
 }
 
 bool close(int fd) { return ::close(fd) == 0; }

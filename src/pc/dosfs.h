@@ -9,6 +9,7 @@
 // LVHF_A.DEF finds lvhf_a.def; patterns match without regard to case.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -53,12 +54,12 @@ std::string resolve(const std::string& name);
 // "*.*" and "X.*" also match names without a dot).
 bool matches(const std::string& pattern, const std::string& name);
 
-// Open for reading; the descriptor, or -1 with errno set.
+// Open an ordinary file for reading; the descriptor, or -1 with errno set.
 int open_read(const char* name);
 // Read up to `len` bytes; -1 on failure.
 long read(int fd, void* buf, unsigned long len);
-// All of the file's bytes into `out`; false on failure.
-bool read_all(int fd, std::string& out);
+// The file's bytes into `out`, at most `limit` of them; false on failure.
+bool read_all(int fd, std::string& out, size_t limit = SIZE_MAX);
 // Close; false on failure.
 bool close(int fd);
 

@@ -7,10 +7,6 @@
 #include "fixture.h"
 #include "link/tuneDataFormat.h"
 
-// Until the band selection lands: a stand-in for its global that the real
-// definition replaces.
-__attribute__((weak)) BandSelect bandSelect;
-
 namespace {
 // Every test starts from the data set and live tuning record of program start.
 testing_talvo::Reset reset_data_set([] {

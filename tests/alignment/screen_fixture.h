@@ -50,6 +50,7 @@ protected:
     }
     void forget() { seen_ = engine.frames().size(); }
 
+public:
     // A frame as the radio receives it: the bytes and their checksum.
     static std::string frame(std::initializer_list<int> bytes) {
         std::vector<uint8_t> b;
@@ -64,6 +65,7 @@ protected:
     static std::string to_channel(int c, int wide) { return frame({0xB4, 0, 3, c, wide}); }
     static std::string value(int selector, int v) { return frame({0xB4, 0, 3, selector, v}); }
 
+protected:
     sim::RadioEngine engine;
     sim::HeadlessRadio radio{engine, pc};
 

@@ -1,6 +1,7 @@
 #include "files_fixture.h"
 
 #include <cstring>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -285,4 +286,14 @@ TEST_F(DataFileReader, DefaultFileInTheCurrentDirectoryComesFirstWithoutRegardTo
     char name[] = "VHF_C.DEF";
     ASSERT_EQ(discRead(name), 1);
     EXPECT_EQ(allradiodata.txPwrHigh[2], 3);
+}
+
+TEST_F(DataFileReader, PipeOrDeviceNamedAsAFileIsRefusedWithoutHanging) {
+    ASSERT_EQ(mkfifo("pipe.def", 0600), 0);
+    for (std::string name : {"pipe.def", "/dev/zero"}) {
+        pc.keep_frames = true;
+        pc.keys(" ");
+        EXPECT_EQ(discRead(name.data()), 0);
+        EXPECT_EQ(pc.last_frame().text(9, 22, 20), "Problem opening file") << name;
+    }
 }

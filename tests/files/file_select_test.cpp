@@ -2,7 +2,11 @@
 
 #include <chrono>
 #include <ctime>
+#include <cerrno>
 #include <filesystem>
+
+#include "shell/criterr.h"
+#include "toolkit/zCEHandler.h"
 
 namespace fs = std::filesystem;
 
@@ -349,4 +353,80 @@ TEST_F(FileDialog, PressOnTheNameTextPutsTheCursorThere) {
     pc.key(pc::key::Esc);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(name_field(frame(-1)), "*.xadjy     ");
+}
+
+TEST_F(FileDialog, DraggingWithTheLeftButtonMovesTheHighlight) {
+    pc.key(pc::key::AltN);
+    pc.mouse(pc::kLeftDown, C + 6, R + 5, 1);
+    pc.mouse(pc::kMoved, C + 6, R + 7, 1);
+    pc.mouse(pc::kMoved, C + 6, R + 8, 1);
+    pc.mouse(pc::kMoved, C + 6, R + 6, 0);  // button up: no longer dragging
+    pc.mouse(pc::kLeftUp, C + 6, R + 8);
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(frame(2).at(R + 5, C + 4).attr, save_atr[2]);
+    EXPECT_FALSE(frame(2).cursor_visible);  // the list took the keyboard
+    EXPECT_EQ(frame(4).at(R + 8, C + 4).attr, save_atr[2]);
+    EXPECT_EQ(frame(4).at(R + 5, C + 4).attr, save_atr[1]);
+    EXPECT_EQ(frame(5).dump(), frame(4).dump());
+    EXPECT_EQ(name_field(frame(-1)), "A.ADJ       ");  // the release took the file
+}
+
+TEST_F(FileDialog, PressOnThePathTextEditsThereNotBeyondItsEnd) {
+    std::string cwd = fs::current_path().string();
+    pc.mouse(pc::kLeftDown, C + 5, R + 2, 1);  // on the second character
+    pc.keys("#");
+    pc.mouse(pc::kLeftDown, C + 38, R + 2, 1);  // far right
+    pc.keys("!");
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_TRUE(frame(1).cursor_visible);
+    EXPECT_EQ(frame(1).cursor_col, C + 5);
+    std::string want = cwd.substr(0, 1) + "#" + cwd.substr(1) + "!";
+    EXPECT_EQ(frame(-1).text(R + 2, C + 4, static_cast<int>(want.size())), want);
+}
+
+TEST_F(FileDialog, ListingHoldsAtMost250RecordsSubdirectoriesFirst) {
+    for (int i = 0; i < 10; ++i) fs::create_directory("d" + std::to_string(100 + i));
+    for (int i = 0; i < 260; ++i) TempDir::write("f" + std::to_string(1000 + i) + ".adj", std::string("x"));
+    pc.key(pc::key::End);  // ignored in the list
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(count(frame(-1)), "<Files -250>");
+    EXPECT_EQ(list_row(frame(-1), 3), entry(true, "d100"));
+}
+
+TEST_F(FileDialog, UnreadableDirectoryShowsAnEmptyListAndTheDialogStillWorks) {
+    dosfs::inject_fault(dosfs::Op::Find, EACCES);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(count(frame(0)), "<Files -  0>");
+    EXPECT_EQ(list_row(frame(0), 0), kEmptyRow);
+}
+
+TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas) {
+    zCEHandler registration(crit_err_handler);
+    std::string home = fs::current_path().string();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM, 1);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);  // into "alpha": not ready
+    pc.keys("c");
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(frame(2).text(10, 27, 25), "        Not ready        ");
+    EXPECT_EQ(frame(3).dump(), frame(1).dump());  // the box gone, the dialog as it was
+    EXPECT_EQ(crit_err_flag, 0);
+    EXPECT_EQ(fs::current_path().string(), home);
+    EXPECT_EQ(pc.beeps.size(), 2u);  // the box's chirp, no beep for a failed change
+
+    pc.frames.clear();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM, 1);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    pc.keys("r");  // the medium is back
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }

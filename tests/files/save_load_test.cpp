@@ -209,3 +209,13 @@ TEST_F(OpenFile, BadFileLeavesTheCurrentFileAndOtherBandsSendNothing) {
     EXPECT_STREQ(curr_file, "uhf_d.def");
     EXPECT_TRUE(frames().empty());
 }
+
+TEST_F(SaveLoad, SavedOkStaysUpForAboutASecond) {
+    save_as("t");
+    discSave();
+    int32_t shown_at = pc.now_ms();
+    EXPECT_GE(shown_at, 980);
+    EXPECT_LE(shown_at, 1100);
+    EXPECT_STREQ(curr_file, "t.adj");
+    EXPECT_EQ(pc.video.dump(), before.dump());
+}

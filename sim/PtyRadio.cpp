@@ -1,0 +1,101 @@
+#include "PtyRadio.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <ctime>
+
+namespace sim {
+
+namespace {
+int64_t mono_ns() {
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return ts.tv_sec * 1000000000LL + ts.tv_nsec;
+}
+}  // namespace
+
+PtyRadio::PtyRadio(RadioEngine& engine) : engine_(engine), start_ns_(mono_ns()) {}
+
+PtyRadio::~PtyRadio() { hang_up(); }
+
+int64_t PtyRadio::now_ms() const { return (mono_ns() - start_ns_) / 1000000; }
+
+bool PtyRadio::open(std::string& error) {
+    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
+        error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    char name[256];
+    if (ptsname_r(master_, name, sizeof name) != 0) {
+        error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
+        return false;
+    }
+    path_ = name;
+    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (slave_ < 0) {
+        error = "cannot open " + path_ + ": " + std::strerror(errno);
+        return false;
+    }
+    // Raw from the start: an echoing slave would hand the radio its own bytes.
+    termios t;
+    tcgetattr(slave_, &t);
+    cfmakeraw(&t);
+    t.c_cflag |= CLOCAL | CREAD | CSTOPB;
+    cfsetispeed(&t, B9600);
+    cfsetospeed(&t, B9600);
+    tcsetattr(slave_, TCSANOW, &t);
+    engine_.power_on(now_ms());
+    return true;
+}
+
+void PtyRadio::hang_up() {
+    if (master_ >= 0) ::close(master_);
+    if (slave_ >= 0) ::close(slave_);
+    master_ = slave_ = -1;
+}
+
+void PtyRadio::serve_output(int64_t now) {
+    uint8_t buf[64];
+    size_t n = 0;
+    uint8_t b, status;
+    while (n < sizeof buf && engine_.take(b, status, now)) buf[n++] = b;
+    // Nobody reading the line: what does not fit is lost, as on a real one.
+    if (n && ::write(master_, buf, n) < 0 && errno != EAGAIN) hang_up();
+}
+
+void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock) {
+    while (!stop && master_ >= 0) {
+        int64_t now = now_ms();
+        serve_output(now);
+        if (engine_.hung_up()) {
+            hang_up();
+            return;
+        }
+        int64_t next = engine_.next_ready(now);
+        // Run from another thread, `stop` is looked at every 200 ms at least.
+        int64_t ms = next < 0 ? (unblock ? -1 : 200) : (next > now ? next - now : 0);
+        if (!unblock && ms > 200) ms = 200;
+        timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
+        timespec* timeout = ms < 0 ? nullptr : &ts;
+        pollfd p{master_, POLLIN, 0};
+        int r = ppoll(&p, 1, timeout, unblock);
+        if (r < 0) continue;  // a signal: look at `stop`
+        if (r > 0 && (p.revents & POLLIN)) {
+            uint8_t in[256];
+            ssize_t n = ::read(master_, in, sizeof in);
+            int64_t t = now_ms();
+            for (ssize_t i = 0; i < n; ++i) engine_.from_pc(in[i], t);
+        } else if (r > 0 && (p.revents & (POLLERR | POLLNVAL | POLLHUP))) {
+            hang_up();  // the line is unusable; never spin on it
+        }
+    }
+}
+
+}  // namespace sim

@@ -1,0 +1,99 @@
+#include <string>
+
+#include "alignment/allRadioData.h"
+#include "fixture.h"
+#include "shell/screen.h"
+#include "toolkit/zEventQueue.h"
+
+using namespace pc::key;
+
+class PickListTest : public TalvoTest {
+protected:
+    void SetUp() override {
+        TalvoTest::SetUp();
+        set_colors(0);
+        zEQ.reset();
+    }
+};
+
+TEST_F(PickListTest, CtcssOpensOnTheCurrentToneAndEscKeepsIt) {
+    allradiodata.ctcssIdx = 38;
+    pc.keep_frames = true;
+    pc.key(Esc);
+    EXPECT_EQ(allradiodata.editCTCSS(), 38);
+    const pc::Video& v = pc.frames[0];
+    // Rows 10..19 of the list at (9, 45); the last tone on the last row, highlighted.
+    EXPECT_EQ(v.text(19, 47, 5), "250.3");
+    EXPECT_EQ(v.at(19, 47).attr, menu3_atr[2]);
+    EXPECT_EQ(v.text(10, 47, 5), "179.9");  // tones 30 to 39
+    EXPECT_NE(v.text(9, 45, 9).find("CTCSS"), std::string::npos);
+    // Closed: nothing of it is left.
+    EXPECT_EQ(row_text(19, 45, 9), std::string(9, ' '));
+}
+
+TEST_F(PickListTest, ChoosingTheLastDcsCodeReturns103) {
+    allradiodata.dcsIdx = 0;
+    pc.keep_frames = true;
+    pc.key(End);  // not a key of the list: ignored
+    for (int i = 0; i < 9; ++i) pc.key(PgDn);
+    pc.key(Enter);
+    EXPECT_EQ(allradiodata.editDCS(), 103);
+    const pc::Video& v = pc.frames.back();
+    EXPECT_EQ(v.text(21, 47, 3), "754");
+    EXPECT_EQ(v.at(21, 47).attr, menu3_atr[2]);
+    EXPECT_EQ(v.text(10, 47, 3), "632");  // codes 93 to 104: 12 of them show
+}
+
+TEST_F(PickListTest, DtmfOffersTheSixteenKeys) {
+    allradiodata.dtmfIdx = 15;
+    pc.keep_frames = true;
+    pc.key(Up);
+    pc.key(Enter);
+    EXPECT_EQ(allradiodata.editDTMF(), 14);
+    const pc::Video& v = pc.frames[0];
+    EXPECT_EQ(v.text(8, 47, 1), "0");
+    EXPECT_EQ(v.text(23, 47, 1), "#");
+    EXPECT_EQ(v.at(23, 47).attr, menu3_atr[2]);
+}
+
+TEST_F(PickListTest, FskOffersThreeRatesAndReturnsTheirIndex) {
+    for (int16_t pick = 0; pick < 3; ++pick) {
+        SCOPED_TRACE(pick);
+        allradiodata.fskIdx = 0;
+        pc.keep_frames = true;
+        pc.frames.clear();
+        for (int i = 0; i < pick; ++i) pc.key(Down);
+        pc.key(Enter);
+        EXPECT_EQ(allradiodata.editFSK(), pick);
+        const pc::Video& v = pc.frames[0];
+        EXPECT_EQ(v.text(10, 47, 4), "Off ");
+        EXPECT_EQ(v.text(11, 47, 4), "1200");
+        EXPECT_EQ(v.text(12, 47, 4), "2400");
+        EXPECT_EQ(v.at(13, 47).ch, menu3_atr[0] ? 0xC4 : 0xCD);  // the bottom frame line after three
+    }
+}
+
+TEST_F(PickListTest, CodesThatNameNoEntryKeepTheListOpenOrLeaveItUnchanged) {
+    allradiodata.fskIdx = 2;
+    pc.key(PgUp);
+    pc.key(PgDn);
+    pc.key(Space);
+    pc.key(Up);
+    pc.key(Enter);
+    EXPECT_EQ(allradiodata.editFSK(), 1);
+    pc.key(F1);
+    EXPECT_EQ(allradiodata.editFSK(), 2);
+    pc.mouse(pc::kRightDown, 1, 1);
+    EXPECT_EQ(allradiodata.editDTMF(), 0);
+    pc.ctrl_break();
+    EXPECT_EQ(allradiodata.editDTMF(), 0);
+}
+
+TEST_F(PickListTest, ACurrentIndexOutsideTheListNeverComesBack) {
+    allradiodata.ctcssIdx = 120;
+    allradiodata.fskIdx = -4;
+    pc.key(Esc);
+    EXPECT_EQ(allradiodata.editCTCSS(), 38);
+    pc.key(Esc);
+    EXPECT_EQ(allradiodata.editFSK(), 0);
+}

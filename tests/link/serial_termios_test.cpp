@@ -1,0 +1,299 @@
+// The real serial line on a pseudo-terminal with the simulated radio at the
+// other end, on real time.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "PollPc.h"
+#include "PtyRadio.h"
+#include "RadioEngine.h"
+#include "alignment/allRadioData.h"
+#include "fixture.h"
+#include "link/radio.h"
+#include "link/tuneDataFormat.h"
+#include "pc/serial_termios.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+
+namespace {
+
+// The simulated radio served from a thread of the test.
+class RadioThread {
+public:
+    explicit RadioThread(std::string serial = "QM440001") : engine(std::move(serial)), pty(engine) {}
+    ~RadioThread() { stop(); }
+    void start() {
+        std::string error;
+        ASSERT_TRUE(pty.open(error)) << error;
+        thread_ = std::thread([this] { pty.run(stop_); });
+    }
+    void stop() {
+        stop_ = 1;
+        if (thread_.joinable()) thread_.join();
+    }
+    sim::RadioEngine engine;
+    sim::PtyRadio pty;
+
+private:
+    volatile std::sig_atomic_t stop_ = 0;
+    std::thread thread_;
+};
+
+double thread_cpu_s() {
+    rusage ru;
+    getrusage(RUSAGE_THREAD, &ru);
+    return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
+}
+
+class PtyLinkTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        testing_talvo::reset_program_state();
+        set_colors(0);
+    }
+    void TearDown() override { pc::set_pc(nullptr); }
+    // Connects a TermiosSerial on a PollPc to `path`.
+    void connect(const std::string& path) {
+        line = std::make_unique<pc::TermiosSerial>(path);
+        pcx = std::make_unique<sim::PollPc>(*line);
+        pc::set_pc(pcx.get());
+    }
+    std::unique_ptr<pc::TermiosSerial> line;
+    std::unique_ptr<sim::PollPc> pcx;
+};
+
+}  // namespace
+
+TEST(MarkedInput, MarksBecomeLineStatusBitsAndADoubledFfOneFf) {
+    std::deque<pc::ReceivedByte> out;
+    int state = 0;
+    const uint8_t in[] = {0x41, 0xFF, 0xFF, 0xFF, 0x00, 0x42, 0xFF, 0x00, 0x00, 0x06};
+    pc::decode_marked(in, sizeof in, state, out);
+    ASSERT_EQ(out.size(), 5u);
+    EXPECT_EQ(out[0].byte, 0x41);
+    EXPECT_EQ(out[0].status, 0);
+    EXPECT_EQ(out[1].byte, 0xFF);
+    EXPECT_EQ(out[1].status, 0);
+    EXPECT_EQ(out[2].byte, 0x42);
+    EXPECT_EQ(out[2].status, pc::lsr::Framing);
+    EXPECT_EQ(out[3].byte, 0x00);
+    EXPECT_EQ(out[3].status, pc::lsr::Break | pc::lsr::Framing);
+    EXPECT_EQ(out[4].byte, 0x06);
+}
+
+TEST(MarkedInput, AMarkSplitBetweenTwoReadsIsStillOne) {
+    std::deque<pc::ReceivedByte> out;
+    int state = 0;
+    const uint8_t a[] = {0x10, 0xFF}, b[] = {0x00}, c[] = {0x55, 0xFF}, d[] = {0xFF};
+    pc::decode_marked(a, 2, state, out);
+    pc::decode_marked(b, 1, state, out);
+    pc::decode_marked(c, 2, state, out);
+    pc::decode_marked(d, 1, state, out);
+    ASSERT_EQ(out.size(), 3u);
+    EXPECT_EQ(out[1].byte, 0x55);
+    EXPECT_EQ(out[1].status, pc::lsr::Framing);
+    EXPECT_EQ(out[2].byte, 0xFF);
+    EXPECT_EQ(state, 0);
+}
+
+TEST(PortErrors, SayWhatTheTechnicianCanDoAboutThem) {
+    EXPECT_EQ(pc::serial_open_error("/dev/ttyUSB0", EACCES, {}),
+              "/dev/ttyUSB0: permission denied. Add your user to the dialout group "
+              "(sudo usermod -aG dialout $USER), then log in again.");
+    EXPECT_EQ(pc::serial_open_error("/dev/ttyS0", EBUSY, {}),
+              "/dev/ttyS0: busy. Another program, such as a modem manager, is using it.");
+    EXPECT_EQ(pc::serial_open_error("/dev/ttyUSB1", ENOENT, {"/dev/ttyUSB0", "/dev/ttyS0"}),
+              "/dev/ttyUSB1: no such device. Serial devices here: /dev/ttyUSB0, /dev/ttyS0.");
+    EXPECT_EQ(pc::serial_open_error("/dev/ttyUSB1", ENODEV, {}),
+              "/dev/ttyUSB1: no such device. No serial device is present.");
+    std::vector<std::string> many(9, "/dev/ttyS1");
+    EXPECT_NE(pc::serial_open_error("/dev/x", ENOENT, many).find(" and 3 more."), std::string::npos);
+}
+
+TEST_F(PtyLinkTest, AMissingDeviceIsRefusedWithItsNameAndReason) {
+    connect("/dev/ttyTALVO-missing");
+    EXPECT_FALSE(line->setup());
+    EXPECT_EQ(line->error_text().rfind("/dev/ttyTALVO-missing: no such device.", 0), 0u) << line->error_text();
+    EXPECT_EQ(line->status() & pc::lsr::Timeout, pc::lsr::Timeout);
+}
+
+TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRaw) {
+    RadioThread radio("QM4400PT");
+    radio.engine.announce_delay_ms = 100;
+    radio.start();
+    connect(radio.pty.path());
+    ASSERT_EQ(tuneStart(), 1);
+    EXPECT_STREQ(serial_nr, "QM4400PT");
+    tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
+    radio.stop();
+    auto f = radio.engine.frames();
+    ASSERT_EQ(f.size(), 4u);
+    EXPECT_EQ(sim::hex(f[2]), "B4 00 06 11 0A 5F 07 80 BB");
+    EXPECT_EQ(sim::hex(f[3]), "B4 00 06 13 08 B3 C8 80 D0");
+    EXPECT_EQ(radio.engine.state.test_hz[0], 174000000u);
+}
+
+TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
+    RadioThread radio;
+    radio.engine.announce_delay_ms = 50;
+    radio.engine.faults.noise = true;
+    radio.start();
+    connect(radio.pty.path());
+    ASSERT_EQ(tuneStart(), 1);
+    EXPECT_STREQ(serial_nr, "QM440001");
+    EXPECT_EQ(allradiodata.tuneEnd(), 1);
+}
+
+TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
+    RadioThread radio;
+    radio.start();
+    connect(radio.pty.path());
+    ASSERT_TRUE(line->setup());
+    pc::TermiosSerial other(radio.pty.path());
+    EXPECT_FALSE(other.setup());
+    EXPECT_NE(other.error_text().find(": busy."), std::string::npos) << other.error_text();
+    line->close();
+    EXPECT_TRUE(other.setup());
+}
+
+TEST_F(PtyLinkTest, AChangedDevicePathClosesTheOldOneAndOpensTheNew) {
+    RadioThread a, b;
+    a.start();
+    b.start();
+    std::string path = a.pty.path();
+    pc::TermiosSerial line2([&path] { return path; });
+    ASSERT_TRUE(line2.setup());
+    EXPECT_EQ(line2.device(), a.pty.path());
+    path = b.pty.path();
+    ASSERT_TRUE(line2.setup());
+    EXPECT_EQ(line2.device(), b.pty.path());
+    pc::TermiosSerial again(a.pty.path());
+    EXPECT_TRUE(again.setup());  // a was let go
+}
+
+TEST_F(PtyLinkTest, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
+    RadioThread radio;
+    radio.engine.faults.silent = true;
+    radio.start();
+    connect(radio.pty.path());
+    pcx->key(pc::key::Esc, 2500);
+    double cpu0 = thread_cpu_s();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(tuneStart(), 2);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double cpu = thread_cpu_s() - cpu0;
+    EXPECT_GE(wall, 2.4);
+    EXPECT_LT(cpu / wall, 0.005) << cpu << " s of CPU in " << wall << " s";
+}
+
+TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBoxAndTheProgramGoesOn) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(fds[0]);
+        sim::RadioEngine engine;
+        engine.faults.noack = true;
+        sim::PtyRadio pty(engine);
+        std::string error;
+        if (!pty.open(error)) _exit(1);
+        std::string p = pty.path() + "\n";
+        if (write(fds[1], p.data(), p.size()) < 0) _exit(1);
+        volatile std::sig_atomic_t never = 0;
+        pty.run(never);
+        _exit(0);
+    }
+    ::close(fds[1]);
+    char buf[256] = {};
+    ssize_t n = read(fds[0], buf, sizeof buf - 1);
+    ::close(fds[0]);
+    ASSERT_GT(n, 1);
+    std::string path(buf, static_cast<size_t>(n - 1));
+    connect(path);
+
+    std::thread killer([child] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+        kill(child, SIGKILL);
+    });
+    pcx->key(pc::key::Enter, 1500);  // dismisses the error box
+    commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
+    gen_xsum();
+    auto t0 = std::chrono::steady_clock::now();
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    killer.join();
+    waitpid(child, nullptr, 0);
+    EXPECT_EQ(pcx->beeps.size(), 2u);  // the communication error box chirped
+    EXPECT_GE(wall, 1.4);              // and stayed until the key
+    EXPECT_LT(wall, 3.0);
+
+    // The next exchange tries to open the line again and says why it cannot.
+    pcx->key(pc::key::Enter, 300);
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
+    EXPECT_FALSE(pcx->input_pending());
+}
+
+TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
+    RadioThread radio;
+    radio.start();
+    auto program_line = radio_serial_line();
+    serial_device = radio.pty.path();
+    EXPECT_TRUE(program_line->setup()) << program_line->error_text();
+    serial_device = "ttyTALVO-gone";  // a bare name is in /dev
+    EXPECT_FALSE(program_line->setup());
+    EXPECT_EQ(program_line->error_text().rfind("/dev/ttyTALVO-gone: no such device.", 0), 0u);
+}
+
+TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack) {
+    std::string link = "/tmp/talvo-radio-link-" + std::to_string(getpid());
+    auto radio = std::make_unique<RadioThread>();
+    radio->start();
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(radio->pty.path().c_str(), link.c_str()), 0);
+    connect(link);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
+    ASSERT_EQ(tuneData.sendTuneData(), 1);
+
+    radio->stop();
+    radio->pty.hang_up();  // pulled
+    pcx->key(pc::key::Enter, 200);
+    EXPECT_EQ(allradiodata.sendAck(), 0);  // the port notice says why
+    EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
+    EXPECT_FALSE(pcx->input_pending());
+
+    auto again = std::make_unique<RadioThread>();  // plugged in again
+    again->start();
+    unlink(link.c_str());
+    ASSERT_EQ(symlink(again->pty.path().c_str(), link.c_str()), 0);
+    EXPECT_EQ(tuneData.sendTuneData(), 1);
+    again->stop();
+    EXPECT_EQ(again->engine.frames().size(), 1u);
+    unlink(link.c_str());
+}
+
+TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
+    connect("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-not-here");
+    std::vector<std::string> rows;
+    pcx->on_wait = [&] {
+        if (!rows.empty()) return;
+        for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
+    };
+    pcx->key(pc::key::Enter, 50);
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    ASSERT_FALSE(rows.empty());
+    std::string all;
+    for (const std::string& r : rows) all += r + "\n";
+    EXPECT_NE(all.find("Problem with COM port"), std::string::npos) << all;
+    EXPECT_NE(all.find("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285B"), std::string::npos) << all;
+    EXPECT_NE(all.find("no such device."), std::string::npos) << all;
+}
