@@ -11,8 +11,8 @@ keys Enter
 wait_for "QM-4400 Alignment Software -- v 1.30" 15
 
 [[ "$(row 0)" == " Files  General  Advanced  Help"* ]] || fail "menu bar: $(row 0)"
-row 5 | grep -q "QM4400E2" || fail "serial number on the main screen"
-row 24 | grep -qF "  <Space> for change Test Parameters   F10 for menus " || fail "status text: $(row 24)"
+row 4 | grep -q "QM4400E2" || fail "serial number on the main screen"
+row 24 | grep -qF "  <Space> for change Test Parameters   F10 for menus" || fail "status text: $(row 24)"
 [ -f "$E2E_DIR/work/TALVO.CFG" ] || fail "TALVO.CFG was not created"
 [ "$(stat -c %s "$E2E_DIR/work/TALVO.CFG")" = 64 ] || fail "TALVO.CFG is not 64 bytes"
 
