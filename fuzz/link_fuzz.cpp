@@ -1,0 +1,130 @@
+// Whatever the far end of the lead sends: a request's reply or a command's
+// acknowledgement ends with 1 or 0 and never hangs, the frame goes out as
+// it stands, a failed exchange leaves the last payload alone, a good one
+// leaves it zero-terminated, and the screen is as it was.
+//
+// Input: byte 0 picks the exchange (bit 0: 1 a command and its
+// acknowledgement, 0 a request; bit 1 the request 21 or B5; bits 2..7 the
+// reply length, 0 for the request's own), the rest is what the radio sends,
+// one byte at a time.  When it has sent everything the line reports an error,
+// as a lead pulled out does, and a key is there for the error box.
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include "alignment/allRadioData.h"
+#include "fuzz_support.h"
+#include "link/radio.h"
+#include "pc/headless.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/zEventQueue.h"
+
+namespace {
+
+class FuzzRadio : public pc::SerialPeer {
+public:
+    FuzzRadio(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    void from_pc(uint8_t byte, int32_t) override { heard.push_back(byte); }
+    int32_t next_ready(int32_t now) override { return gone_ ? -1 : now; }
+    bool take(uint8_t& byte, uint8_t& status, int32_t) override {
+        if (gone_) return false;
+        if (next_ < size_) {
+            byte = data_[next_++];
+            status = 0;
+        } else {
+            byte = 0;
+            status = pc::lsr::Framing;
+            gone_ = true;
+        }
+        return true;
+    }
+    std::vector<uint8_t> heard;
+
+private:
+    const uint8_t* data_;
+    size_t size_;
+    size_t next_ = 0;
+    bool gone_ = false;
+};
+
+// Whether 06 and, somewhere after it, 17 were sent.
+bool acknowledges(const uint8_t* data, size_t size) {
+    const void* ack = std::memchr(data, 0x06, size);
+    if (!ack) return false;
+    size_t from = static_cast<size_t>(static_cast<const uint8_t*>(ack) - data) + 1;
+    return std::memchr(data + from, 0x17, size - from) != nullptr;
+}
+
+void put_frame(std::initializer_list<uint8_t> bytes) {
+    std::memset(commTransData, 0, sizeof commTransData);
+    int i = 0;
+    for (uint8_t b : bytes) commTransData[i++] = b;
+    gen_xsum();
+}
+
+constexpr uint8_t kOldPayload = 0xA5;
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    if (size < 1) return 0;
+    uint8_t mode = data[0];
+    const uint8_t* line = data + 1;
+    size_t line_size = size - 1;
+
+    pc::HeadlessPc pc;
+    pc::set_pc(&pc);
+    reset_globals();
+    zEQ.reset();
+    set_colors(0);
+    FuzzRadio radio(line, line_size);
+    pc.serial_line.attach(&radio);
+    // Far beyond anything the bytes take: only a wait with nothing left to
+    // come reaches it.
+    pc.key(pc::key::Esc, 100000000);
+    std::memset(eeprom_data, kOldPayload, sizeof eeprom_data);
+    eeprom_data[sizeof eeprom_data - 1] = 0;
+    uint8_t old_payload[sizeof eeprom_data];
+    std::memcpy(old_payload, eeprom_data, sizeof eeprom_data);
+    pc::Video before = pc.video;
+
+    bool ack = mode & 1;
+    int len = 0;
+    if (ack) {
+        put_frame({0xB4, 0x00, 0x03, 0x84, 0x03});
+    } else if (mode & 2) {
+        put_frame({0xB5, 0x00, 0x02, 0x81});
+        len = 12;
+    } else {
+        put_frame({0x21, 0x00, 0x02, 0x2A});
+        len = 7;
+    }
+    if (!ack && (mode >> 2) != 0) len = 4 + (mode >> 2) % 17;
+    std::vector<uint8_t> frame(commTransData, commTransData + commTransData[2] + 3);
+
+    int result = -1;
+    try {
+        result = ack ? allradiodata.sendAck() : allradiodata.sendReceive(len);
+    } catch (const pc::ScriptExhausted&) {
+        fuzz::check(false, "the exchange waits for ever");
+    }
+
+    fuzz::check(result == 0 || result == 1, "result neither 0 nor 1");
+    fuzz::check(radio.heard == frame, "the frame did not go out as it stands");
+    fuzz::check(std::memchr(eeprom_data, 0, sizeof eeprom_data) != nullptr, "payload not zero-terminated");
+    if (ack) {
+        fuzz::check(result == (acknowledges(line, line_size) ? 1 : 0), "acknowledgement misjudged");
+    } else if (result == 1) {
+        fuzz::check(eeprom_data[len - 4] == 0, "payload not terminated after its last byte");
+    } else {
+        fuzz::check(std::memcmp(eeprom_data, old_payload, sizeof eeprom_data) == 0,
+                    "a failed reply changed the payload");
+    }
+    fuzz::check(std::memcmp(pc.video.cells, before.cells, sizeof before.cells) == 0,
+                "the screen was not restored after the exchange");
+
+    pc.serial_line.attach(nullptr);
+    pc::set_pc(nullptr);
+    return 0;
+}
