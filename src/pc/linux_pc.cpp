@@ -176,7 +176,9 @@ int64_t LinuxPc::now_ms() const {
 int32_t LinuxPc::clock() { return static_cast<int32_t>(now_ms() / 10); }
 
 int32_t LinuxPc::time_of_day() {
-    time_t t = time(nullptr);
+    // From the same clock as the second boundary the wait wakes at: time()
+    // reads a coarser clock that can still be in the last second there.
+    time_t t = static_cast<time_t>(wall_ms() / 1000);
     struct tm tm;
     localtime_r(&t, &tm);
     return tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
