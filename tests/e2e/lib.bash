@@ -21,7 +21,8 @@ fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2
   tmux capture-pane -p -t "$SESSION" >&2 2>/dev/null || true
-  if [ -f "$E2E_DIR/sim.log" ]; then echo "---- radio log (tail) ----" >&2; tail -20 "$E2E_DIR/sim.log" >&2; fi
+  local log=${SIM_LOG:-$E2E_DIR/sim.log}
+  if [ -f "$log" ]; then echo "---- radio log (tail) ----" >&2; tail -20 "$log" >&2; fi
   exit 1
 }
 
@@ -245,6 +246,17 @@ wait_no_talvo() {
     sleep 0.05
   done
   fail "talvo still runs: $(pgrep -af "^$TALVO")"
+}
+
+# appears TEXT [seconds]: whether TEXT comes on the screen within that time
+# (a test, not an assertion).
+appears() {
+  local text=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    screen | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
 }
 
 # main_panel: the main screen without its clock (rows 1 to 23).
