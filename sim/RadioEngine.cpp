@@ -68,7 +68,7 @@ RadioEngine::RadioEngine(std::string serial) : serial_(std::move(serial)) { seri
 
 void RadioEngine::power_on(int64_t now) {
     powered_ = true;
-    spoken_to_ = false;
+    in_session_ = false;
     next_announce_ = now + announce_delay_ms;
 }
 
@@ -165,11 +165,14 @@ void RadioEngine::acknowledge(int64_t at, const std::string& text) {
 
 void RadioEngine::from_pc(uint8_t b, int64_t now) {
     if (hung_up_) return;
-    if (!spoken_to_) {
-        spoken_to_ = true;
-        next_announce_ = -1;  // the program has heard the radio
-    }
-    if (!rx_.empty() && now - rx_last_ > kFrameGapMs) {
+    take_byte(b, now);
+    // The program has heard the radio.  Until it has read the serial number
+    // (a failed start-up is tried again), or once alignment has ended, a
+    // radio left alone announces itself again, as when it is switched on anew.
+    next_announce_ = in_session_ ? -1 : now + announce_delay_ms;
+}
+
+void RadioEngine::take_byte(uint8_t b, int64_t now) {    if (!rx_.empty() && now - rx_last_ > kFrameGapMs) {
         note(LogEntry::kNoise, rx_first_, rx_, "incomplete frame dropped");
         rx_.clear();
     }
@@ -232,6 +235,7 @@ void RadioEngine::handle_frame(int64_t now) {
             reply.insert(reply.end(), serial_.begin(), serial_.end());
             text = "reply: serial number " + serial_;
             finish("request: serial number");
+            in_session_ = !faults.badsum;
         }
         if (faults.minus1) reply[0] = static_cast<uint8_t>(reply[0] - 1);
         reply.push_back(static_cast<uint8_t>(sum(reply, 0, reply.size()) + (faults.badsum ? 1 : 0)));
@@ -252,6 +256,7 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     int ch = state.channel - 1;
     if (cmd == 0xD4) {
         state.ended = true;
+        in_session_ = false;
         return "end of alignment: values stored";
     }
     if (cmd == 0xC4 && n == 3 && f[3] >= 1 && f[3] <= 3) {

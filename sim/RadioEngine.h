@@ -55,7 +55,7 @@ public:
     explicit RadioEngine(std::string serial = "QM440001");
 
     Faults faults;
-    int64_t announce_delay_ms = 1500;  // from power on to the first 21
+    int64_t announce_delay_ms = 1500;  // from power on (or the program's last word) to a 21
     int64_t announce_every_ms = 500;   // repeated until the program speaks
 
     // Switches the radio on at `now` (the announcements count from here).
@@ -88,6 +88,7 @@ private:
         size_t entry;  // log entry of the reply it belongs to, or npos
         bool last;
     };
+    void take_byte(uint8_t byte, int64_t now);
     void handle_frame(int64_t now);
     void answer(const std::vector<uint8_t>& reply, int64_t at, const std::string& note);
     void acknowledge(int64_t at, const std::string& note);
@@ -100,7 +101,7 @@ private:
     std::vector<uint8_t> rx_;
     int64_t rx_last_ = 0;
     int64_t rx_first_ = 0;
-    bool spoken_to_ = false;
+    bool in_session_ = false;  // the program has read the serial number
     bool powered_ = false;
     int64_t next_announce_ = -1;
     int frames_ = 0;

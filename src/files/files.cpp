@@ -73,12 +73,10 @@ int16_t byte_of(char hi, char lo) { return static_cast<int16_t>(((16 * digit(hi)
 // One line as read: at most 14 characters, up to and with its line feed.
 struct Line {
     std::string text;
-    // Character at a column; past the line's content it reads as a blank.
-    char at(size_t col) const {
-        size_t content = text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0);
-        return col < content ? text[col] : ' ';
-    }
+    // Its length without the line feed.
     size_t content() const { return text.size() - (!text.empty() && text.back() == '\n' ? 1 : 0); }
+    // Character at a column; past the line's content it reads as a blank.
+    char at(size_t col) const { return col < content() ? text[col] : ' '; }
 };
 
 struct Band {

@@ -36,8 +36,19 @@ e2e_sim() {
 # e2e_start [talvo arguments]: run talvo in a fresh 80x25 tmux session.
 e2e_start() {
   mkdir -p "$E2E_DIR/work"
-  tmux -f /dev/null new-session -d -s "$SESSION" -x 80 -y 25 \
-    "cd '$E2E_DIR/work' && TERM=xterm-256color '$TALVO' $*; echo \"TALVO-EXIT=\$?\"; sleep 30"
+  e2e_start_sized 80 25 "$@"
+}
+
+# e2e_start_sized COLS ROWS [talvo arguments]
+e2e_start_sized() {
+  local cols=$1 rows=$2
+  shift 2
+  mkdir -p "$E2E_DIR/work"
+  # After talvo the pane says whether the terminal settings came back as they were.
+  tmux -f /dev/null new-session -d -s "$SESSION" -x "$cols" -y "$rows" \
+    "cd '$E2E_DIR/work' && s=\$(stty -g); TERM=xterm-256color '$TALVO' $*; rc=\$?; \
+     if [ \"\$(stty -g)\" = \"\$s\" ]; then echo TTY-RESTORED; else echo TTY-CHANGED; fi; \
+     echo \"TALVO-EXIT=\$rc\"; sleep 30"
   tmux set -sg escape-time 0
 }
 
@@ -75,6 +86,9 @@ exit_status() {
   wait_for "TALVO-EXIT=" "${1:-10}"
   screen | sed -n 's/.*TALVO-EXIT=\([0-9]*\).*/\1/p' | head -1
 }
+
+# tty_restored: after talvo ended, the terminal settings are as they were.
+tty_restored() { screen | grep -q "TTY-RESTORED"; }
 
 # radio_log_has HEX: the simulator logged a frame from TALVO with these bytes.
 radio_log_has() { grep -qi -- "$1" "$E2E_DIR/sim.log"; }

@@ -297,3 +297,21 @@ TEST_F(DataFileReader, PipeOrDeviceNamedAsAFileIsRefusedWithoutHanging) {
         EXPECT_EQ(pc.last_frame().text(9, 22, 20), "Problem opening file") << name;
     }
 }
+
+TEST_F(DataFileReader, FieldsCutOffAtTheLineEndReadAsBlanks) {
+    ASSERT_EQ(read_text(shipped(3)), 1);
+    std::string text = with_line(shipped(3), 5, "c401,1f");
+    text = with_line(text, 30, "b44f,01,");
+    text = with_line(text, 23, "b44c");
+    allradiodata.txPwrHigh[1] = 0x55;
+    allradiodata.setting4F[0] = 0x66;
+    allradiodata.lineOutWide = 0x77;
+    ASSERT_EQ(read_text(text), 1);
+    EXPECT_EQ(allradiodata.txPwrHigh[0], 0x1f);
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 0x55);
+    EXPECT_EQ(allradiodata.setting4F[0], 0x66);
+    EXPECT_EQ(allradiodata.lineOutWide, 0x77);
+
+    pc.keys(" ");
+    EXPECT_EQ(read_text(with_line(shipped(3), 4, "b420,")), 0);  // line 4 without its value
+}

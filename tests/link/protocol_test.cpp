@@ -140,15 +140,18 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
     EXPECT_EQ(row_text(kBoxTextRow, 20, 40), std::string(40, ' '));
 }
 
-TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickOrCtrlBreak) {
-    for (int how = 0; how < 2; ++how) {
+TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickCtrlBreakOrATimer) {
+    for (int how = 0; how < 3; ++how) {
         ASSERT_EQ(tuneStart(), 1);
         engine.faults.badsum = true;
         put({0x21, 0x00, 0x02, 0x2A});
         gen_xsum();
         if (how == 0) pc.mouse(pc::kLeftDown, 10, 10, 1, pc.clock() + 100);
         if (how == 1) pc.ctrl_break(pc.clock() + 100);
+        if (how == 2) zEQ.set_timer(18);
+        int32_t t0 = pc.clock();
         EXPECT_EQ(allradiodata.sendReceive(7), 0);
+        EXPECT_GE(pc.clock() - t0, 90) << how;  // it waited for the event
         EXPECT_EQ(pc.script_left(), 0u);
         engine.faults.badsum = false;
         engine.power_on(pc.now_ms());
@@ -246,12 +249,15 @@ TEST_F(ProtocolTest, AMissingDeviceGivesTheComPortNoticeWithTheReason) {
     EXPECT_TRUE(pc.serial_line.sent.empty());
 }
 
-TEST_F(ProtocolTest, TheLineHangingUpFailsTheNextExchangeAndTheOneAfterOpensAgain) {
+TEST_F(ProtocolTest, ALineThatHangsUpDuringAnExchangeGivesTheErrorBoxAndTheNextOneThePortNotice) {
     engine.faults.hangup_after = 0;
-    pc.key(pc::key::Esc, 300);
+    pc.key(pc::key::Esc, 300);  // closes the error box
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(allradiodata.sendAck(), 0);  // no answer: abandoned
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(pc.beeps.size(), 2u);
+    EXPECT_FALSE(link_abandoned);
     pc.key(pc::key::Enter, pc.clock() + 100);
     EXPECT_EQ(allradiodata.sendAck(), 0);  // the device has gone: the port notice
+    EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_EQ(pc.script_left(), 0u);
 }

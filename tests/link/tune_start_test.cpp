@@ -83,3 +83,13 @@ TEST_F(TuneStartTest, APortThatCannotBeOpenedIsReportedBeforeAnyBox) {
     EXPECT_EQ(tuneStart(), 0);
     EXPECT_TRUE(pc.serial_line.sent.empty());
 }
+
+TEST_F(TuneStartTest, AfterAFailedStartUpTheRadioCanBeConnectedAgain) {
+    engine.faults.badsum = true;
+    pc.key(pc::key::Esc, 300);
+    pc.key(pc::key::Esc, 400);
+    ASSERT_EQ(tuneStart(), 0);
+    engine.faults.badsum = false;  // the technician switches the radio on once more
+    EXPECT_EQ(tuneStart(), 1);
+    EXPECT_STREQ(serial_nr, "QM440001");
+}

@@ -25,8 +25,20 @@ TEST(RadioEngine, AnnouncesAfterItsDelayAndRepeatsUntilSpokenTo) {
     EXPECT_TRUE(drain(e, 999).empty());
     EXPECT_EQ(drain(e, 1000), std::vector<uint8_t>{0x21});
     EXPECT_EQ(e.next_ready(1000), 1300);
-    send(e, {0x21}, 1310);
-    EXPECT_EQ(e.next_ready(1310), -1);
+    send(e, {0x21, 0x00, 0x02, 0x2A, 0x4D}, 1310);
+    drain(e, 1310);
+    EXPECT_EQ(e.next_ready(1310), 2310);  // quiet while the program talks
+}
+
+TEST(RadioEngine, OnceItsSerialNumberIsReadItAnnouncesNoMoreUntilAlignmentEnds) {
+    sim::RadioEngine e;
+    e.power_on(0);
+    send(e, {0xB5, 0x00, 0x02, 0x81, 0x38}, 1600);
+    drain(e, 1600);
+    EXPECT_EQ(e.next_ready(1600), -1);
+    send(e, {0xD4, 0x00, 0x01, 0xD5}, 5000);
+    drain(e, 5000);
+    EXPECT_EQ(e.next_ready(5000), 6500);  // switched on again for the next radio
 }
 
 TEST(RadioEngine, AnswersTheSerialNumberRequestAndAcknowledgesCommands) {

@@ -1,0 +1,102 @@
+#include "shell/params.h"
+
+#include "alignment/allRadioData.h"
+#include "files/BandSelect.h"
+#include "link/radio.h"
+#include "link/tuneDataFormat.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "toolkit/display.h"
+
+namespace {
+const char* bandwidth_text(int16_t wide) { return wide ? "Wide  " : "Narrow"; }
+const char* channel_name(int16_t channel) { return channel_names[(channel >= 1 && channel <= 3) ? channel - 1 : 1]; }
+double channel_freq(const allRadioData& d) { return d.chFreq[(d.channel >= 1 && d.channel <= 3) ? d.channel - 1 : 1]; }
+}  // namespace
+
+// Drawing does not move the hardware cursor; only update_cursor places it.
+void allRadioData::disp_params() {
+    for (int i = 0; i < 3; ++i) {
+        display::move(4 + i, 39);
+        display::printf("%-5.1fMHz", chFreq[i]);
+    }
+    display::move(4, 66);
+    display::printf("%-5.1fMHz", channel_freq(*this));
+    display::move(5, 66);
+    display::printf("%s", bandwidth_text(wide));
+    display::set_attr(save_atr[2]);
+    display::move(17, 61);
+    display::printf("%-5.1fMHz (%s)", channel_freq(*this), channel_name(channel));
+    display::move(19, 61);
+    display::printf("%-8.8s", bandwidth_text(wide));
+}
+
+void disp_params() {
+    display::set_attr(main_atr[4]);
+    allradiodata.disp_params();
+    display::move(15, 61);
+    int16_t band = bandSelect.band;
+    display::printf("%-8.8s", band_str[(band >= 0 && band <= 6) ? band : 0]);
+    display::set_attr(main_atr[4]);
+    display::move(4, 12);
+    display::printf("%s", serial_nr);
+    display::move(5, 12);
+    display::printf("%-14s", curr_file);
+    display::move(6, 12);
+    display::printf("COM%d", (com_port & 3) + 1);
+}
+
+void allRadioData::update_cursor() { display::cursor_to(15 + 2 * cursor, 61); }
+
+void allRadioData::cursor_up() {
+    if (cursor > 0) --cursor;
+    update_cursor();
+}
+
+void allRadioData::cursor_down() {
+    if (cursor < 2) {
+        ++cursor;
+        update_cursor();
+    }
+}
+
+namespace {
+void field_action(allRadioData& d) {
+    switch (d.cursor) {
+        case 0:
+            bandSelect.inc_band();
+            re_display = 1;
+            break;
+        case 1:
+            d.channel = d.channel < 3 ? static_cast<int16_t>(d.channel + 1) : 1;
+            re_display = 1;
+            tuneData.setToChFreq();
+            break;
+        default:
+            d.wide = d.wide == 0 ? 1 : 0;
+            // The two Low VHF bands are always wide.
+            if (d.wide == 0 && bandSelect.band < 2) d.wide = 1;
+            re_display = 1;
+            tuneData.setToChFreq();
+            break;
+    }
+}
+}  // namespace
+
+void allRadioData::process_event(zEvent& ev) {
+    if (ev.type == 2) {
+        switch (static_cast<uint16_t>(ev.code)) {
+            case 0x3920: field_action(*this); break;
+            case 0x4800: cursor_up(); break;
+            case 0x5000: cursor_down(); break;
+            default: break;
+        }
+        return;
+    }
+    if (ev.type == 1 && (ev.row == 15 || ev.row == 17 || ev.row == 19) && ev.col >= 61 && ev.col <= 68 &&
+        (ev.code == -2 || ev.code == -4)) {
+        cursor = static_cast<int16_t>((ev.row - 15) / 2);
+        if (ev.code == -4) field_action(*this);
+        update_cursor();
+    }
+}

@@ -1,0 +1,69 @@
+#include "fixture.h"
+#include "tempdir.h"
+
+#include <string>
+#include <vector>
+
+#include "shell/globals.h"
+#include "shell/talvo.h"
+
+namespace {
+int run(std::vector<std::string> args) {
+    args.insert(args.begin(), "talvo");
+    std::vector<char*> argv;
+    for (auto& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return talvo_run(static_cast<int>(args.size()), argv.data());
+}
+
+const char kUsage0[] = "talvo [-h/?] [-c<n>] ";
+const char kBadCom[] = "                 ***   Bad COM port   ***";
+const char kBadOption[] = "                  ***   Bad Option   ***";
+}  // namespace
+
+class CommandLine : public TalvoTest {
+protected:
+    TempDir dir;
+};
+
+struct UsageCase {
+    std::vector<std::string> args;
+    const char* first_line;  // the box's first text line
+};
+
+TEST_F(CommandLine, UsageAndErrorBoxesAtRow3Column3EndWithStatus1AfterAKey) {
+    const UsageCase cases[] = {
+        {{"-h"}, kUsage0},       {{"-H"}, kUsage0},       {{"-?"}, kUsage0},      {{"/?"}, kUsage0},
+        {{"-c3"}, kBadCom},      {{"-c4"}, kBadCom},      {{"-c"}, kBadCom},      {{"-c", "2"}, kBadCom},
+        {{"-x"}, kBadOption},    {{"-"}, kBadOption},     {{"junk", "-x"}, kBadOption},
+    };
+    for (const auto& c : cases) {
+        pc::HeadlessPc box_pc;
+        pc::set_pc(&box_pc);
+        box_pc.keep_frames = true;
+        box_pc.key(pc::key::Space);
+        EXPECT_EQ(run(c.args), 1) << c.args[0];
+        // The notice's frame is at row 3, column 3; its text starts inside it.
+        const pc::Video& seen = box_pc.last_frame();
+        EXPECT_EQ(seen.text(4, 5, static_cast<int>(std::string(c.first_line).size())), c.first_line)
+            << c.args[0];
+        EXPECT_EQ(seen.at(3, 3).ch, 0xDA) << "single-line frame corner of warning_atr";
+        EXPECT_EQ(seen.at(4, 5).attr, 0x70) << "warning_atr normal, Mono";
+        EXPECT_EQ(box_pc.video.cursor_row, 0);
+        EXPECT_EQ(box_pc.video.cursor_col, 22);
+        EXPECT_EQ(box_pc.script_left(), 0u) << "the box waits for one key";
+    }
+    pc::set_pc(&pc);
+}
+
+TEST_F(CommandLine, TheUsageTextIsShownLineByLine) {
+    pc.keep_frames = true;
+    pc.key(pc::key::Enter);
+    run({"-c9"});
+    auto row_text = [this](int r, int c, int n) { return pc.last_frame().text(r, c, n); };
+    EXPECT_EQ(row_text(4, 5, 41), kBadCom);
+    EXPECT_EQ(row_text(6, 5, 21), "talvo [-h/?] [-c<n>] ");
+    EXPECT_EQ(row_text(8, 5, 32), "     -? or -h: Gets this message");
+    EXPECT_EQ(row_text(9, 5, 33), "     -c : Specify COM port to use");
+    EXPECT_EQ(row_text(10, 5, 29), "                Press any key");
+}

@@ -1,0 +1,288 @@
+#include "fixture.h"
+#include "tempdir.h"
+
+#include <string>
+#include <vector>
+
+#include "HeadlessRadio.h"
+#include "RadioEngine.h"
+#include "files/BandSelect.h"
+#include "shell/globals.h"
+#include "shell/screen.h"
+#include "shell/talvo.h"
+
+using sim::hex;
+
+namespace {
+const char kVersionLine[] = "QM-4400 Alignment Software -- v 1.30";
+}
+
+// A whole run of the program on the headless PC against the simulated radio.
+class MainLoop : public TalvoTest {
+protected:
+    void SetUp() override {
+        TalvoTest::SetUp();
+        pc.keep_frames = true;
+    }
+
+    int run(std::vector<std::string> args = {}) {
+        args.insert(args.begin(), "talvo");
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        return talvo_run(static_cast<int>(args.size()), argv.data());
+    }
+
+    // Keys that open a menu with its Alt key and choose an item by its hot letter.
+    // `at`: not before then (hundredths), so that the keys meant for the main
+    // screen are not pressed while the connection is still being made.
+    void menu(uint16_t alt, char hot, int32_t at = kOnMainScreen) {
+        pc.key(alt, at);
+        pc.key(pc::key::of_char(static_cast<uint8_t>(hot)));
+    }
+    void exit_program(int32_t at = kOnMainScreen) { menu(pc::key::AltF, 'x', at); }
+    static constexpr int32_t kOnMainScreen = 400;
+    // Keys pressed while the program talks to the radio are not seen (the
+    // link reads the keyboard only for Esc), so a step waits for the screen.
+    static constexpr int32_t kAfterStep = 1000;
+    void tx_power_step() {
+        menu(pc::key::AltG, 'g');
+        pc.key(pc::key::PgUp, 600);  // TX Power one step: data_edited
+        pc.key(pc::key::Esc, 900);
+    }
+
+    std::vector<std::string> frames() const {
+        std::vector<std::string> f;
+        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
+        return f;
+    }
+    bool sent(const std::string& frame) const {
+        for (const auto& f : frames())
+            if (f == frame) return true;
+        return false;
+    }
+    // The first kept screen on which `text` stands at row, col.
+    const pc::Video* frame_with(int row, int col, const std::string& text) const {
+        for (const auto& v : pc.frames)
+            if (v.text(row, col, static_cast<int>(text.size())) == text) return &v;
+        return nullptr;
+    }
+
+    TempDir dir;
+    sim::RadioEngine engine{"QM440777"};
+    sim::HeadlessRadio radio{engine, pc};
+};
+
+TEST_F(MainLoop, StartUpGreetsTheRadioAndDrawsTheMainScreen) {
+    pc.key(pc::key::Enter);  // band: Low VHF A
+    pc.key(pc::key::Space, kOnMainScreen);
+    exit_program();
+    EXPECT_EQ(run(), 0);
+
+    const pc::Video* v = frame_with(2, 20, kVersionLine);
+    ASSERT_NE(v, nullptr) << pc.last_frame().dump();
+    EXPECT_EQ(v->text(0, 0, 31), " Files  General  Advanced  Help");
+    EXPECT_EQ(v->at(0, 2).attr, menu_atr[1]);
+    EXPECT_EQ(v->at(0, 1).attr, menu_atr[4]) << "hot letter F";
+    struct Label {
+        int row, col;
+        const char* text;
+    } labels[] = {{4, 0, "Serial No"}, {5, 0, "File"},       {6, 0, "COM Port"},   {4, 28, "Freq High"},
+                  {5, 28, "Freq Mid"}, {6, 28, "Freq Low"},  {4, 55, "Test Freq"}, {5, 55, "Bandwidth"},
+                  {15, 50, "Freq Band:"}, {17, 50, "Test Freq:"}, {19, 50, "Bandwidth:"}};
+    for (const auto& l : labels) {
+        EXPECT_EQ(v->text(l.row, l.col, static_cast<int>(std::string(l.text).size())), l.text) << l.text;
+        EXPECT_EQ(v->at(l.row, l.col).attr, main_atr[1]) << l.text;
+    }
+    EXPECT_EQ(v->at(2, 20).attr, main_atr[2]);
+    EXPECT_EQ(v->text(4, 12, 8), "QM440777");
+    EXPECT_EQ(v->text(6, 12, 4), "COM1");
+    EXPECT_EQ(v->text(15, 61, 8), "Low VHF ");
+    EXPECT_EQ(v->text(24, 0, 53), "  <Space> for change Test Parameters   F10 for menus ");
+    EXPECT_EQ(v->at(24, 2).attr, msg_atr[1]);
+    EXPECT_EQ(v->text(0, 74, 1), ":") << "the clock at column 72";
+
+    auto f = frames();
+    ASSERT_GE(f.size(), 4u);
+    EXPECT_EQ(f[0], "21 00 02 2A 4D");
+    EXPECT_EQ(f[1], "B5 00 02 81 38");
+    EXPECT_EQ(f[2], "B4 00 04 82 04 FF 3D") << "tone encoder off";
+    EXPECT_EQ(f[3], "B4 00 03 84 03 3E") << "signalling off";
+    EXPECT_FALSE(sent("D4 00 01 D5")) << "nothing edited: no end command";
+}
+
+TEST_F(MainLoop, EscAtTheBandBoxEndsWithoutOpeningThePort) {
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(pc.serial_line.setups, 0);
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(MainLoop, VhfCBandSendsItsTestFrequenciesAfterTheConnection) {
+    for (int i = 0; i < 3; ++i) pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    exit_program();
+    EXPECT_EQ(run(), 0);
+    auto f = frames();
+    ASSERT_GE(f.size(), 6u);
+    EXPECT_EQ(f[2], "B4 00 06 11 0A 5F 07 80 BB");
+    EXPECT_EQ(f[3], "B4 00 06 13 08 B3 C8 80 D0");
+    EXPECT_EQ(f[4], "B4 00 04 82 04 FF 3D");
+}
+
+TEST_F(MainLoop, CtrlBreakOnTheMainScreenWarnsUntilAKey) {
+    pc.key(pc::key::Enter);
+    pc.ctrl_break(kOnMainScreen);
+    pc.key(pc::key::Space);
+    exit_program();
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(11, 27, "   Don't do that, .."), nullptr);
+    EXPECT_NE(frame_with(12, 27, "It might do some damage!"), nullptr);
+}
+
+TEST_F(MainLoop, AboutShowsItsBoxUntilAKey) {
+    pc.key(pc::key::Enter);
+    menu(pc::key::AltH, 'a');
+    pc.key(pc::key::Space);
+    exit_program();
+    EXPECT_EQ(run(), 0);
+    bool seen = false;
+    for (const auto& v : pc.frames)
+        if (v.dump().find("QM-4400 Alignment Software\n") != std::string::npos ||
+            v.dump().find("    QM-4400 Alignment Software") != std::string::npos)
+            seen = true;
+    EXPECT_TRUE(seen);
+}
+
+TEST_F(MainLoop, EscWhileWaitingForTheRadioAsksToQuit) {
+    engine.faults.silent = true;
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc, 300);
+    pc.key(pc::key::Enter);  // yes, quit
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(9, 27, "Do you want to Quit alignment?"), nullptr);
+}
+
+TEST_F(MainLoop, DecliningTheQuitQuestionGoesOnWithoutARadio) {
+    engine.faults.silent = true;
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc, 300);
+    pc.key(pc::key::Esc);  // no
+    pc.key(pc::key::Esc);  // the silent radio: abandon the tone encoder reset
+    pc.key(pc::key::Esc);  // and the signalling reset
+    exit_program();
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(2, 20, kVersionLine), nullptr);
+}
+
+TEST_F(MainLoop, AFailedConnectionBringsTheBandBoxBack) {
+    engine.faults.badsum = true;
+    pc.key(pc::key::Enter);           // band
+    pc.key(pc::key::Space, 1000);     // the exchange's communication error box
+    pc.key(pc::key::Space);           // the connection box's own error
+    pc.key(pc::key::Esc);             // the band box again: end
+    EXPECT_EQ(run(), 0);
+    int band_boxes = 0;
+    bool in_box = false;
+    for (const auto& v : pc.frames) {
+        bool shown = v.dump().find("Freq. Band") != std::string::npos;
+        if (shown && !in_box) ++band_boxes;
+        in_box = shown;
+    }
+    EXPECT_EQ(band_boxes, 2);
+}
+
+TEST_F(MainLoop, ChangingTheComPortRestartsTheCycle) {
+    pc.key(pc::key::Enter);
+    menu(pc::key::AltF, 'c');
+    pc.key(pc::key::End);    // COM Port
+    pc.key(pc::key::Enter);  // COM2
+    pc.key(pc::key::Esc);
+    pc.key(pc::key::Esc);    // the band box of the new cycle
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(com_port, 1);
+    EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 1);
+}
+
+namespace {
+bool screen_shows(const pc::HeadlessPc& pc, const std::string& text) {
+    for (const auto& v : pc.frames)
+        if (v.dump().find(text) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(MainLoop, EveryMenuCommandOpensItsScreenAndComesBackToTheMainScreen) {
+    struct Command {
+        uint16_t alt;
+        char hot;
+        const char* shows;  // text that only that screen or dialog draws
+    } commands[] = {
+        {pc::key::AltG, 'g', "General Alignment"}, {pc::key::AltG, 't', "Tone Alignment"},
+        {pc::key::AltA, 't', "TX Power  33.0"},    {pc::key::AltA, 'd', "TX DEvaition"},
+        {pc::key::AltA, 'r', "Receive"},           {pc::key::AltF, 'o', "<Path>"},
+        {pc::key::AltF, 's', "<Name>"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.shows);
+        pc::HeadlessPc run_pc;
+        pc::set_pc(&run_pc);
+        run_pc.keep_frames = true;
+        sim::RadioEngine radio_engine;
+        sim::HeadlessRadio attached(radio_engine, run_pc);
+        run_pc.key(pc::key::Enter);
+        run_pc.key(c.alt, kOnMainScreen);
+        run_pc.key(pc::key::of_char(static_cast<uint8_t>(c.hot)));
+        run_pc.key(pc::key::Esc, 700);  // after the screen has set the radio up
+        run_pc.key(pc::key::AltF, 1200);  // after the screen has reset the radio
+        run_pc.key(pc::key::of_char('x'));
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(screen_shows(run_pc, c.shows)) << run_pc.frames.back().dump();
+        EXPECT_EQ(run_pc.script_left(), 0u);
+    }
+    pc::set_pc(&pc);
+}
+
+TEST_F(MainLoop, QuitAfterAnAdjustmentAsksAndEndsAlignmentModeWhenConfirmed) {
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);  // "Quit and Save data to Radio?" OK
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(9, 27, "Quit and Save data to Radio?"), nullptr);
+    EXPECT_EQ(frames().back(), "D4 00 01 D5");
+    EXPECT_TRUE(engine.state.ended);
+}
+
+TEST_F(MainLoop, DecliningTheQuitQuestionStaysInTheMainLoop) {
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Esc);    // CANCEL
+    pc.key(pc::key::Down);   // still on the main screen: the test channel field
+    pc.key(pc::key::Space);  // Mid -> Low
+    exit_program(kAfterStep + 100);
+    pc.key(pc::key::Enter);
+    EXPECT_EQ(run(), 0);
+    auto f = frames();
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[f.size() - 2], "B4 00 03 03 01 BB") << "the channel step after the declined quit";
+    EXPECT_EQ(f.back(), "D4 00 01 D5");
+}
+
+TEST_F(MainLoop, AnUnconfirmedEndOfAlignmentKeepsTheProgramRunning) {
+    // 21, B5, the two resets, the screen's channel switch and the six frames
+    // of the TX Power step: the lead is pulled when the end command goes out.
+    engine.faults.hangup_after = 11;
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);  // quit and save
+    pc.key(pc::key::Space);  // the communication error box
+    pc.key(pc::key::Space);  // the notice that the radio did not confirm
+    // The script ends with the program still waiting on the main screen.
+    EXPECT_THROW(run(), pc::ScriptExhausted);
+    EXPECT_TRUE(screen_shows(pc, "The radio did not confirm the end of alignment."));
+    EXPECT_EQ(pc.frames.back().text(2, 20, 36), kVersionLine);
+    EXPECT_EQ(data_edited, 1);
+}
