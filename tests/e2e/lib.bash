@@ -103,10 +103,13 @@ talvo_pid() { pgrep -f "^$TALVO" | head -1; }
 # line path ($E2E_DIR/radio) with its frame log at $E2E_DIR/LOG; SIM_LOG names
 # the log that the frame helpers below read.
 SIM_LOG="$E2E_DIR/sim.log"
+SIM_T0=0
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 e2e_sim_log() {
   local log=$1
   shift
   SIM_LOG="$E2E_DIR/$log"
+  SIM_T0=$(e2e_now_ms)
   "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" "$@" >/dev/null 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
   local i
@@ -183,9 +186,14 @@ wait_frames() {
 # still waits for one is dropped, as the keyboard service dropped it.
 wait_acked() {
   local n=$1 secs=${2:-20} i
+  local acks at
   for ((i = 0; i < secs * 20; i++)); do
-    if [ "$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep -c "acknowledged")" -ge "$n" ]; then
-      sleep 0.1
+    acks=$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep "acknowledged" || true)
+    if [ "$(printf '%s' "$acks" | grep -c .)" -ge "$n" ]; then
+      # The log gives the time the acknowledgement leaves the radio, which
+      # for a late one is still to come.
+      at=$(printf '%s\n' "$acks" | tail -1 | awk '{ print $1 }')
+      while (( $(e2e_now_ms) - SIM_T0 < at + 200 )); do sleep 0.05; done
       return 0
     fi
     sleep 0.05
