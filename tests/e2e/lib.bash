@@ -276,3 +276,28 @@ known_fault() {
   echo "KNOWN FAULT: $*"
   exit 0
 }
+
+# e2e_mount_tmpfs DIR OPTIONS: mount a small tmpfs on DIR (made if missing),
+# unmounted again when the test ends; false when mounting is not allowed.
+E2E_MOUNTS=()
+e2e_unmount_all() {
+  tmux kill-server 2>/dev/null || true
+  local i m
+  for i in $(seq 50); do [ -z "$(talvo_pid)" ] && break; sleep 0.1; done
+  for m in "${E2E_MOUNTS[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
+  E2E_MOUNTS=()
+}
+e2e_mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o "$2" tmpfs "$1" 2>/dev/null || return 1
+  E2E_MOUNTS=("$1" "${E2E_MOUNTS[@]}")
+  trap 'e2e_unmount_all; e2e_cleanup' EXIT
+}
+
+# save_as NAME: Files/Save, the name typed into the Name field, Enter.
+save_as() {
+  keys M-f Down Enter
+  wait_for "<Name>"
+  name_field "$1"
+  keys Enter
+}
