@@ -301,3 +301,15 @@ save_as() {
   name_field "$1"
   keys Enter
 }
+
+# wait_pid_gone PID [seconds]: until the process has ended (gone, or a zombie
+# waiting for its parent).
+wait_pid_gone() {
+  local pid=$1 secs=${2:-5} i st
+  for ((i = 0; i < secs * 20; i++)); do
+    st=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null || true)
+    [ -z "$st" ] || [ "$st" = Z ] || [ "$st" = X ] && return 0
+    sleep 0.05
+  done
+  fail "process $pid still runs: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+}
