@@ -4,10 +4,11 @@
 // leaves it zero-terminated, and the screen is as it was.
 //
 // Input: byte 0 picks the exchange (bit 0: 1 a command and its
-// acknowledgement, 0 a request; bit 1 the request 21 or B5; bits 2..7 the
-// reply length, 0 for the request's own), the rest is what the radio sends,
-// one byte at a time.  When it has sent everything the line reports an error,
-// as a lead pulled out does, and a key is there for the error box.
+// acknowledgement, 0 a request; bit 1 the request 21 or B5; bits 2..6 the
+// reply length, 0 for the request's own) and how the radio ends (bit 7: 0 the
+// line reports an error, as a lead pulled out does; 1 it falls silent); the
+// rest is what the radio sends, one byte at a time.  Long after, Esc is
+// pressed: it dismisses an error box or abandons the wait.
 #include <cstdint>
 #include <cstring>
 #include <vector>
@@ -24,15 +25,16 @@ namespace {
 
 class FuzzRadio : public pc::SerialPeer {
 public:
-    FuzzRadio(const uint8_t* data, size_t size) : data_(data), size_(size) {}
+    FuzzRadio(const uint8_t* data, size_t size, bool silent) : data_(data), size_(size), silent_(silent) {}
     void from_pc(uint8_t byte, int32_t) override { heard.push_back(byte); }
-    int32_t next_ready(int32_t now) override { return gone_ ? -1 : now; }
+    int32_t next_ready(int32_t now) override { return gone_ || (silent_ && next_ >= size_) ? -1 : now; }
     bool take(uint8_t& byte, uint8_t& status, int32_t) override {
         if (gone_) return false;
         if (next_ < size_) {
             byte = data_[next_++];
             status = 0;
         } else {
+            if (silent_) return false;
             byte = 0;
             status = pc::lsr::Framing;
             gone_ = true;
@@ -45,6 +47,7 @@ private:
     const uint8_t* data_;
     size_t size_;
     size_t next_ = 0;
+    bool silent_;
     bool gone_ = false;
 };
 
@@ -78,7 +81,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_globals();
     zEQ.reset();
     set_colors(0);
-    FuzzRadio radio(line, line_size);
+    bool silent = mode & 0x80;
+    FuzzRadio radio(line, line_size, silent);
     pc.serial_line.attach(&radio);
     // Far beyond anything the bytes take: only a wait with nothing left to
     // come reaches it.
@@ -100,7 +104,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         put_frame({0x21, 0x00, 0x02, 0x2A});
         len = 7;
     }
-    if (!ack && (mode >> 2) != 0) len = 4 + (mode >> 2) % 17;
+    int len_bits = (mode >> 2) & 0x1F;
+    if (!ack && len_bits != 0) len = 4 + len_bits % 17;
     std::vector<uint8_t> frame(commTransData, commTransData + commTransData[2] + 3);
 
     int result = -1;
@@ -111,6 +116,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
 
     fuzz::check(result == 0 || result == 1, "result neither 0 nor 1");
+    // A failure is shown (the error box took the key) or was Esc; success takes no key.
+    fuzz::check(pc.script_left() == (result == 1 ? 1u : 0u), "a failure not shown, or a success that waited");
+    fuzz::check(!link_abandoned || silent, "abandoned though nobody pressed Esc in time");
     fuzz::check(radio.heard == frame, "the frame did not go out as it stands");
     fuzz::check(std::memchr(eeprom_data, 0, sizeof eeprom_data) != nullptr, "payload not zero-terminated");
     if (ack) {

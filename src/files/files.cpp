@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
 #include <strings.h>
 
 #include "alignment/allRadioData.h"
@@ -202,6 +203,18 @@ bool parse(const std::string& raw, ReadResult& r) {
     return true;
 }
 
+// share/talvo beside the bin/ the running program was installed in, so that
+// an installation under any prefix finds its own band files.
+std::string installed_data_dir() {
+    char exe[4096];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return {};
+    std::string path(exe, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return path.substr(0, slash) + "/../share/talvo";
+}
+
 // A band's default file that is not in the current directory is taken from
 // where the program is installed, or, run from the build tree, from data/.
 int open_data_file(const char* name) {
@@ -213,8 +226,10 @@ int open_data_file(const char* name) {
         if (strcasecmp(def.c_str(), name) == 0) band_default = true;
     }
     if (!band_default) return fd;
-    for (const char* dir : {TALVO_DATA_INSTALL_DIR, TALVO_DATA_BUILD_DIR}) {
-        int other = dosfs::open_read((std::string(dir) + "/" + name).c_str());
+    for (const std::string& dir : {installed_data_dir(), std::string(TALVO_DATA_INSTALL_DIR),
+                                   std::string(TALVO_DATA_BUILD_DIR)}) {
+        if (dir.empty()) continue;
+        int other = dosfs::open_read((dir + "/" + name).c_str());
         if (other >= 0) return other;
     }
     errno = ENOENT;

@@ -15,6 +15,9 @@ bool HeadlessSerial::setup() {
 
 uint8_t HeadlessSerial::status() {
     uint8_t s = lsr::THRE | lsr::TEMT;
+    // A line whose device has gone reports what the real one does: nothing
+    // will come.
+    if (peer_ && !peer_->present()) return s | lsr::Timeout;
     if (peer_) {
         int32_t now = pc_.clock();
         int32_t t = peer_->next_ready(now);

@@ -72,6 +72,7 @@ bool CursesTerminal::open(std::string& error) {
         shape_seq_[1] = tiparm(ss.c_str(), 1);
     }
     reset_ = kMouseOff + cap("Se") + cap("sgr0") + cap("cnorm") + cap("rmcup");
+    resume_ = cap("smcup") + kMouseOn;
 
     erase();
     wnoutrefresh(stdscr);
@@ -127,6 +128,11 @@ void CursesTerminal::clear() {
     if (!open_) return;
     erase();
     clearok(curscr, TRUE);
+    // The terminal may have been reset behind curses' back (a stop and
+    // continue): say the cursor's visibility and shape again.
+    curs_set(1);
+    curs_set(0);
+    shown_shape_ = -1;
 }
 
 void CursesTerminal::put(int row, int col, const Cell* cells, int count) {

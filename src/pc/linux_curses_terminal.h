@@ -29,6 +29,8 @@ public:
     // What undoes everything open() did to the terminal, for a signal
     // handler to write when nothing else may be called.
     const std::string& reset_sequence() const { return reset_; }
+    // What takes the terminal over again after a stop (job control).
+    const std::string& resume_sequence() const { return resume_; }
 
     // The terminal's size changed to rows x cols.
     void resize(int rows, int cols);
@@ -62,6 +64,7 @@ private:
     int shown_shape_ = -1;
     std::string shape_seq_[2];  // terminfo Ss for underline and block, when the terminal has it
     std::string reset_;
+    std::string resume_;
 };
 
 }  // namespace pc

@@ -21,7 +21,10 @@ namespace {
 LinuxPc* g_live = nullptr;
 char g_reset[512];
 size_t g_reset_len = 0;
-struct termios g_saved_tty;
+char g_resume[256];
+size_t g_resume_len = 0;
+struct termios g_saved_tty;  // as the terminal was found
+struct termios g_raw_tty;    // as the program runs it
 volatile sig_atomic_t g_restore_armed = 0;
 volatile sig_atomic_t g_resized = 0;
 int g_wake[2] = {-1, -1};  // the resize handler wakes the poll through this pipe
@@ -45,13 +48,45 @@ void on_fatal_signal(int sig) {
     errno = saved_errno;
 }
 
-void on_resize_signal(int) {
-    int saved_errno = errno;
+void wake_the_wait() {
     g_resized = 1;
     if (g_wake[1] >= 0) {
         ssize_t r = ::write(g_wake[1], "w", 1);
         (void)r;
     }
+}
+
+void on_resize_signal(int) {
+    int saved_errno = errno;
+    wake_the_wait();
+    errno = saved_errno;
+}
+
+// Suspended by job control: the shell gets its terminal back as it was, and
+// on continuing the program takes it over again and redraws everything.
+void on_stop_signal(int sig) {
+    int saved_errno = errno;
+    bool armed = g_restore_armed;
+    restore_terminal_from_signal();
+    struct sigaction dfl, ours;
+    std::memset(&dfl, 0, sizeof dfl);
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, &ours);
+    sigset_t set;
+    sigemptyset(&set);
+    sigaddset(&set, sig);
+    sigprocmask(SIG_UNBLOCK, &set, nullptr);
+    raise(sig);  // stops here until SIGCONT (unless no shell is left to continue us)
+    sigprocmask(SIG_BLOCK, &set, nullptr);
+    sigaction(sig, &ours, nullptr);
+    if (armed) {
+        tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_tty);
+        ssize_t r = ::write(STDOUT_FILENO, g_resume, g_resume_len);
+        (void)r;
+        g_restore_armed = 1;
+    }
+    wake_the_wait();  // the size may have changed meanwhile, and the screen is gone
     errno = saved_errno;
 }
 
@@ -134,11 +169,16 @@ bool LinuxPc::start(std::string& error) {
     const std::string& reset = term_.reset_sequence();
     g_reset_len = reset.size() < sizeof g_reset ? reset.size() : sizeof g_reset;
     std::memcpy(g_reset, reset.data(), g_reset_len);
+    const std::string& resume = term_.resume_sequence();
+    g_resume_len = resume.size() < sizeof g_resume ? resume.size() : sizeof g_resume;
+    std::memcpy(g_resume, resume.data(), g_resume_len);
+    if (have_tty && tcgetattr(STDIN_FILENO, &g_raw_tty) != 0) have_tty = false;
     g_restore_armed = have_tty ? 1 : 0;
 
     if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
     for (int sig : kFatalSignals) install(sig, on_fatal_signal);
     install(SIGWINCH, on_resize_signal);
+    install(SIGTSTP, on_stop_signal);
 
     decoder_.set_utf8(term_.utf8());
     video.clear();
@@ -155,6 +195,7 @@ void LinuxPc::shutdown() {
     g_restore_armed = 0;
     for (int sig : kFatalSignals) signal(sig, SIG_DFL);
     signal(SIGWINCH, SIG_DFL);
+    signal(SIGTSTP, SIG_DFL);
     term_.close();
     tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
     for (int& fd : g_wake) {

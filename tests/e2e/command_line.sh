@@ -46,3 +46,8 @@ for sig in TERM HUP; do
   tmux kill-server 2>/dev/null || true
 done
 echo "command line: ok"
+
+# A trace file that cannot be opened is reported and talvo does not start.
+out=$("$TALVO" -t/nonexistent-dir/trace.txt 2>&1 </dev/null) && fail "talvo started with a bad trace file"
+echo "$out" | grep -q "trace file /nonexistent-dir/trace.txt" || fail "no message for a bad trace file: $out"
+echo "bad trace file: ok"

@@ -66,3 +66,18 @@ status=$(exit_status 10)
 radio_log_has "21 00 02 2A 4D" || fail "the greeting frame is not in the radio's log"
 radio_log_has "B5 00 02 81 38" || fail "the serial number request is not in the radio's log"
 echo "main screen session: ok"
+
+# -t: a serial trace of the whole session.
+tmux kill-server 2>/dev/null || true
+kill "$SIM_PID"; wait "$SIM_PID" 2>/dev/null || true   # a fresh radio, switched on again
+e2e_sim --announce-delay 300 --serial QM4400E2
+e2e_start "-d$E2E_DIR/radio" "-t$E2E_DIR/trace.txt"
+wait_for "Freq. Band"
+keys Enter
+wait_for "QM-4400 Alignment Software -- v 1.30" 15
+keys F10 Up Enter
+[ "$(exit_status 10)" = 0 ] || fail "exit status with a trace"
+grep -q " TX 21 00 02 2A 4D$" "$E2E_DIR/trace.txt" || fail "the greeting is not in the trace"
+grep -q " TX B5 00 02 81 38$" "$E2E_DIR/trace.txt" || fail "the serial number request is not in the trace"
+grep -q " RX B5 00 09 51 4D 34 34 30 30 45 32 9B$" "$E2E_DIR/trace.txt" || fail "the serial number reply is not in the trace"
+echo "serial trace: ok"

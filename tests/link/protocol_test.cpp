@@ -249,12 +249,15 @@ TEST_F(ProtocolTest, AMissingDeviceGivesTheComPortNoticeWithTheReason) {
     EXPECT_TRUE(pc.serial_line.sent.empty());
 }
 
-TEST_F(ProtocolTest, TheLineHangingUpFailsTheNextExchangeAndTheOneAfterOpensAgain) {
+TEST_F(ProtocolTest, ALineThatHangsUpDuringAnExchangeGivesTheErrorBoxAndTheNextOneThePortNotice) {
     engine.faults.hangup_after = 0;
-    pc.key(pc::key::Esc, 300);
+    pc.key(pc::key::Esc, 300);  // closes the error box
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(allradiodata.sendAck(), 0);  // no answer: abandoned
+    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(pc.beeps.size(), 2u);
+    EXPECT_FALSE(link_abandoned);
     pc.key(pc::key::Enter, pc.clock() + 100);
     EXPECT_EQ(allradiodata.sendAck(), 0);  // the device has gone: the port notice
+    EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_EQ(pc.script_left(), 0u);
 }

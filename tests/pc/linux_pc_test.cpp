@@ -379,6 +379,32 @@ TEST(LinuxPc, TerminalIsRestoredWhenASignalEndsTheProgram) {
     }
 }
 
+TEST(LinuxPc, StopAndContinueGiveTheTerminalBackThenTakeItAgain) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) { echo_program(fd); });
+    ASSERT_TRUE(c.expect_report("ready"));
+    ASSERT_TRUE(c.expect_output("HELLO"));
+    size_t before = c.output.size();
+    kill(c.pid(), SIGTSTP);
+    // Given back: mouse off, the normal screen.
+    ASSERT_TRUE(c.pump_until([&] { return c.output.find("\x1b[?1003l\x1b[?1006l", before) != std::string::npos; }, 3000));
+    size_t off = c.output.find("\x1b[?1003l\x1b[?1006l", before);
+    kill(c.pid(), SIGCONT);  // in case it stopped (a shell's job; here nobody could continue it, so it does not)
+    // Taken again: the alternate screen, mouse on, everything redrawn.
+    ASSERT_TRUE(c.pump_until(
+        [&] {
+            size_t alt = c.output.find("\x1b[?1049h", off);
+            size_t on = alt == std::string::npos ? alt : c.output.find("\x1b[?1003h\x1b[?1006h", alt);
+            return on != std::string::npos && c.output.find("HELLO", on) != std::string::npos;
+        },
+        3000))
+        << testing::PrintToString(c.output.substr(before));
+    EXPECT_FALSE(c.canonical());
+    c.send("q");
+    EXPECT_TRUE(c.expect_report("key 1071"));
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
 TEST(LinuxPc, TerminalHangingUpEndsTheProgramInsteadOfSpinning) {
     PtyChild c;
     c.start(80, 25, [](int fd) {

@@ -67,3 +67,28 @@ TEST_F(CommandLine, TheUsageTextIsShownLineByLine) {
     EXPECT_EQ(row_text(9, 5, 33), "     -c : Specify COM port to use");
     EXPECT_EQ(row_text(10, 5, 29), "                Press any key");
 }
+
+TEST_F(CommandLine, ComPortsOneAndTwoAreTakenAndPlainArgumentsIgnored) {
+    struct Case {
+        std::vector<std::string> args;
+        int16_t port;
+    } cases[] = {{{"-c1"}, 0}, {{"/C2"}, 1}, {{"junk", "-C2", "more"}, 1}, {{"-v3", "-c2"}, 1}};
+    for (const auto& c : cases) {
+        pc.key(pc::key::Esc);  // the band box: end
+        com_port = 3;
+        EXPECT_EQ(run(c.args), 0) << c.args[0];
+        EXPECT_EQ(com_port, c.port) << c.args[0];
+    }
+}
+
+TEST_F(CommandLine, TheCommandLinePortIsNotWrittenToTheConfiguration) {
+    pc.key(pc::key::Esc);
+    run({"-c2"});
+    EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 0) << "the file was created with COM1 before -c2 was seen";
+}
+
+TEST_F(CommandLine, ADeviceOptionNamesTheSerialLine) {
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(run({"-d/dev/ttyUSB7"}), 0);
+    EXPECT_EQ(serial_device_path(), "/dev/ttyUSB7");
+}

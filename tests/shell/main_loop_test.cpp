@@ -42,6 +42,14 @@ protected:
     }
     void exit_program(int32_t at = kOnMainScreen) { menu(pc::key::AltF, 'x', at); }
     static constexpr int32_t kOnMainScreen = 400;
+    // Keys pressed while the program talks to the radio are not seen (the
+    // link reads the keyboard only for Esc), so a step waits for the screen.
+    static constexpr int32_t kAfterStep = 1000;
+    void tx_power_step() {
+        menu(pc::key::AltG, 'g');
+        pc.key(pc::key::PgUp, 600);  // TX Power one step: data_edited
+        pc.key(pc::key::Esc, 900);
+    }
 
     std::vector<std::string> frames() const {
         std::vector<std::string> f;
@@ -194,4 +202,87 @@ TEST_F(MainLoop, ChangingTheComPortRestartsTheCycle) {
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(com_port, 1);
     EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 1);
+}
+
+namespace {
+bool screen_shows(const pc::HeadlessPc& pc, const std::string& text) {
+    for (const auto& v : pc.frames)
+        if (v.dump().find(text) != std::string::npos) return true;
+    return false;
+}
+}  // namespace
+
+TEST_F(MainLoop, EveryMenuCommandOpensItsScreenAndComesBackToTheMainScreen) {
+    struct Command {
+        uint16_t alt;
+        char hot;
+        const char* shows;  // text that only that screen or dialog draws
+    } commands[] = {
+        {pc::key::AltG, 'g', "General Alignment"}, {pc::key::AltG, 't', "Tone Alignment"},
+        {pc::key::AltA, 't', "TX Power  33.0"},    {pc::key::AltA, 'd', "TX DEvaition"},
+        {pc::key::AltA, 'r', "Receive"},           {pc::key::AltF, 'o', "<Path>"},
+        {pc::key::AltF, 's', "<Name>"},
+    };
+    for (const auto& c : commands) {
+        SCOPED_TRACE(c.shows);
+        pc::HeadlessPc run_pc;
+        pc::set_pc(&run_pc);
+        run_pc.keep_frames = true;
+        sim::RadioEngine radio_engine;
+        sim::HeadlessRadio attached(radio_engine, run_pc);
+        run_pc.key(pc::key::Enter);
+        run_pc.key(c.alt, kOnMainScreen);
+        run_pc.key(pc::key::of_char(static_cast<uint8_t>(c.hot)));
+        run_pc.key(pc::key::Esc, 700);  // after the screen has set the radio up
+        run_pc.key(pc::key::AltF, 1200);  // after the screen has reset the radio
+        run_pc.key(pc::key::of_char('x'));
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(screen_shows(run_pc, c.shows)) << run_pc.frames.back().dump();
+        EXPECT_EQ(run_pc.script_left(), 0u);
+    }
+    pc::set_pc(&pc);
+}
+
+TEST_F(MainLoop, QuitAfterAnAdjustmentAsksAndEndsAlignmentModeWhenConfirmed) {
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);  // "Quit and Save data to Radio?" OK
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(9, 27, "Quit and Save data to Radio?"), nullptr);
+    EXPECT_EQ(frames().back(), "D4 00 01 D5");
+    EXPECT_TRUE(engine.state.ended);
+}
+
+TEST_F(MainLoop, DecliningTheQuitQuestionStaysInTheMainLoop) {
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Esc);    // CANCEL
+    pc.key(pc::key::Down);   // still on the main screen: the test channel field
+    pc.key(pc::key::Space);  // Mid -> Low
+    exit_program(kAfterStep + 100);
+    pc.key(pc::key::Enter);
+    EXPECT_EQ(run(), 0);
+    auto f = frames();
+    ASSERT_GE(f.size(), 2u);
+    EXPECT_EQ(f[f.size() - 2], "B4 00 03 03 01 BB") << "the channel step after the declined quit";
+    EXPECT_EQ(f.back(), "D4 00 01 D5");
+}
+
+TEST_F(MainLoop, AnUnconfirmedEndOfAlignmentKeepsTheProgramRunning) {
+    // 21, B5, the two resets, the screen's channel switch and the six frames
+    // of the TX Power step: the lead is pulled when the end command goes out.
+    engine.faults.hangup_after = 11;
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);  // quit and save
+    pc.key(pc::key::Space);  // the communication error box
+    pc.key(pc::key::Space);  // the notice that the radio did not confirm
+    // The script ends with the program still waiting on the main screen.
+    EXPECT_THROW(run(), pc::ScriptExhausted);
+    EXPECT_TRUE(screen_shows(pc, "The radio did not confirm the end of alignment."));
+    EXPECT_EQ(pc.frames.back().text(2, 20, 36), kVersionLine);
+    EXPECT_EQ(data_edited, 1);
 }

@@ -1,0 +1,161 @@
+#include "fixture.h"
+
+#include <cstring>
+
+#include "HeadlessRadio.h"
+#include "RadioEngine.h"
+#include "alignment/allRadioData.h"
+#include "files/BandSelect.h"
+#include "link/radio.h"
+#include "shell/globals.h"
+#include "shell/params.h"
+#include "shell/screen.h"
+
+using sim::hex;
+
+class Panel : public TalvoTest {
+protected:
+    void SetUp() override {
+        TalvoTest::SetUp();
+        set_colors(0);
+        allradiodata.chFreq[0] = 174.0;
+        allradiodata.chFreq[1] = 160.0;
+        allradiodata.chFreq[2] = 146.0;
+        std::strcpy(serial_nr, "QM440123");
+        std::strcpy(curr_file, "VHF_C.DEF");
+        bandSelect.band = 3;
+    }
+    zEvent key(uint16_t k) {
+        zEvent ev;
+        ev.type = 2;
+        ev.code = static_cast<int16_t>(k);
+        return ev;
+    }
+    zEvent click(int16_t code, int col, int row) {
+        zEvent ev;
+        ev.type = 1;
+        ev.code = code;
+        ev.col = static_cast<int16_t>(col);
+        ev.row = static_cast<int16_t>(row);
+        return ev;
+    }
+    void send(zEvent ev) {
+        re_display = 0;
+        allradiodata.process_event(ev);
+    }
+    std::vector<std::string> frames() const {
+        std::vector<std::string> f;
+        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
+        return f;
+    }
+    sim::RadioEngine engine;
+    sim::HeadlessRadio radio{engine, pc};
+};
+
+TEST_F(Panel, ValuesStandBesideTheirLabelsInTheirAttributes) {
+    com_port = 1;
+    disp_params();
+    struct Field {
+        int row, col;
+        const char* text;
+        uint8_t attr;
+    } fields[] = {
+        {4, 39, "174.0MHz", main_atr[4]}, {5, 39, "160.0MHz", main_atr[4]}, {6, 39, "146.0MHz", main_atr[4]},
+        {4, 66, "160.0MHz", main_atr[4]}, {5, 66, "Wide  ", main_atr[4]},
+        {17, 61, "160.0MHz (Mid )", save_atr[2]}, {19, 61, "Wide    ", save_atr[2]},
+        {15, 61, "VHF C   ", save_atr[2]},
+        {4, 12, "QM440123", main_atr[4]}, {5, 12, "VHF_C.DEF     ", main_atr[4]}, {6, 12, "COM2", main_atr[4]},
+    };
+    for (const auto& f : fields) {
+        EXPECT_EQ(row_text(f.row, f.col, static_cast<int>(std::strlen(f.text))), f.text) << f.text;
+        EXPECT_EQ(attr_at(f.row, f.col), f.attr) << f.text;
+    }
+}
+
+TEST_F(Panel, BandNamesAreCutToEightCharacters) {
+    struct Case {
+        int16_t band;
+        const char* shown;
+    } cases[] = {{0, "Low VHF "}, {1, "Low VHF "}, {5, "UHF D   "}};
+    for (auto c : cases) {
+        bandSelect.band = c.band;
+        disp_params();
+        EXPECT_EQ(row_text(15, 61, 9), std::string(c.shown) + " ");
+    }
+}
+
+TEST_F(Panel, TheCursorStaysWithinTheThreeFields) {
+    allradiodata.cursor = 0;
+    send(key(pc::key::Up));
+    EXPECT_EQ(allradiodata.cursor, 0);
+    EXPECT_EQ(pc.video.cursor_row, 15);
+    EXPECT_EQ(pc.video.cursor_col, 61);
+    send(key(pc::key::Down));
+    send(key(pc::key::Down));
+    send(key(pc::key::Down));
+    EXPECT_EQ(allradiodata.cursor, 2);
+    EXPECT_EQ(pc.video.cursor_row, 19);
+    EXPECT_TRUE(frames().empty()) << "moving the cursor sends nothing";
+}
+
+TEST_F(Panel, SpaceOnTheChannelCyclesHighMidLowAndSendsEachTime) {
+    allradiodata.cursor = 1;
+    const char* shown[] = {"146.0MHz (Low )", "174.0MHz (High)", "160.0MHz (Mid )"};
+    const char* sent[] = {"B4 00 03 03 01 BB", "B4 00 03 01 01 B9", "B4 00 03 02 01 BA"};
+    for (int i = 0; i < 3; ++i) {
+        send(key(pc::key::Space));
+        EXPECT_EQ(re_display, 1);
+        disp_params();
+        EXPECT_EQ(row_text(17, 61, 15), shown[i]);
+        EXPECT_EQ(frames().back(), sent[i]);
+    }
+    EXPECT_EQ(frames().size(), 3u);
+}
+
+TEST_F(Panel, LowVhfBandsStayWideButStillSendTheChannel) {
+    allradiodata.cursor = 2;
+    bandSelect.band = 1;
+    send(key(pc::key::Space));
+    EXPECT_EQ(allradiodata.wide, 1);
+    EXPECT_EQ(frames().back(), "B4 00 03 02 01 BA");
+    bandSelect.band = 4;
+    send(key(pc::key::Space));
+    EXPECT_EQ(allradiodata.wide, 0);
+    disp_params();
+    EXPECT_EQ(row_text(19, 61, 8), "Narrow  ");
+    EXPECT_EQ(row_text(5, 66, 6), "Narrow");
+    EXPECT_EQ(frames().back(), "B4 00 03 02 00 B9");
+}
+
+TEST_F(Panel, ALeftClickMovesTheCursorARightClickAlsoActs) {
+    send(click(pc::kLeftDown, 61, 17));
+    EXPECT_EQ(allradiodata.cursor, 1);
+    EXPECT_EQ(allradiodata.channel, 2);
+    EXPECT_EQ(pc.video.cursor_row, 17);
+    send(click(pc::kRightDown, 68, 19));
+    EXPECT_EQ(allradiodata.cursor, 2);
+    EXPECT_EQ(allradiodata.wide, 0);
+    EXPECT_EQ(re_display, 1);
+    EXPECT_EQ(frames().size(), 1u);
+}
+
+TEST_F(Panel, ClicksBesideTheFieldsDoNothing) {
+    allradiodata.cursor = 0;
+    zEvent misses[] = {click(pc::kRightDown, 69, 17), click(pc::kRightDown, 61, 16), click(pc::kRightDown, 60, 19),
+                       click(pc::kLeftUp, 61, 17), click(pc::kMoved, 61, 19)};
+    for (auto ev : misses) send(ev);
+    EXPECT_EQ(allradiodata.cursor, 0);
+    EXPECT_EQ(re_display, 0);
+    EXPECT_TRUE(frames().empty());
+}
+
+TEST_F(Panel, SpaceOnTheBandStepsToTheNextBandAndItsDefaultFile) {
+    allradiodata.cursor = 0;
+    bandSelect.band = 6;
+    pc.key(pc::key::Space);  // should a notice come up, it goes
+    send(key(pc::key::Space));
+    EXPECT_EQ(bandSelect.band, 0);
+    EXPECT_STREQ(curr_file, "LVHF_A.DEF");
+    EXPECT_EQ(re_display, 1);
+    EXPECT_TRUE(frames().empty()) << "a band step sends nothing to the radio";
+}
