@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Files/Open of a file of random bytes: "Problem reading from file", nothing
-# changed on the main screen or in the values, the file left alone, nothing
-# sent to the radio, and nothing to save at EXit.
+# changed on the main screen or in the values, the file left alone, and
+# nothing to save at EXit; a named pipe opened as a data file is refused.
 source "$(dirname "$0")/lib.bash"
 
 junk="$E2E_DIR/work/noise.adj"
@@ -31,6 +31,21 @@ wait_acked 2
 expect_frames "$(frame B4 00 06 11 0A 5F 07 80)" "$(frame B4 00 06 13 08 B3 C8 80)"
 [ "$(main_panel)" = "$before" ] || fail "the main screen changed:
 $(diff <(echo "$before") <(main_panel))"
+
+# A named pipe in place of a data file must not hang the program.
+mkfifo "$E2E_DIR/work/pipe.adj"
+log_mark
+keys M-f Enter
+wait_for "<Name>"
+name_field pipe.adj
+keys Enter
+wait_for "Problem opening file" 5
+wait_for "pipe.adj"
+keys Space
+wait_gone "Problem opening file"
+wait_gone "<Name>"
+wait_acked 2
+[ "$(main_panel)" = "$before" ] || fail "the main screen changed after the pipe"
 
 # The values are the band's defaults still.
 log_mark

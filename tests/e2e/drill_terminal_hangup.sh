@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The terminal hangs up in the middle of a session on an alignment screen:
-# talvo ends, leaves no process behind and gives the terminal back.
+# The terminal hangs up in the middle of a session on an alignment screen
+# (idle, or waiting for the radio): talvo ends, leaves no process behind and
+# gives the terminal back.
 source "$(dirname "$0")/lib.bash"
 
 modes() { tmux display -p -t "$SESSION" '#{mouse_any_flag} #{mouse_sgr_flag} #{alternate_on}'; }
@@ -25,6 +26,28 @@ tty_restored || fail "the terminal settings were not restored after SIGHUP"
 [ "$(modes)" = "0 0 0" ] || fail "terminal modes after SIGHUP: $(modes)"
 wait_pid_gone "$pid" 5
 wait_no_talvo 5
+
+# SIGHUP while TALVO waits for an acknowledgement that does not come.
+e2e_sim_stop
+e2e_sim_log noack.log --announce-delay 300 --fault noack
+e2e_restart "-d$E2E_DIR/radio"
+wait_for "Freq. Band"
+keys Enter
+for _ in 1 2; do
+  wait_for "No answer from radio" 6
+  keys Escape
+  wait_gone "No answer from radio"
+done
+wait_for "<Space> for change Test Parameters" 10
+keys M-a Enter
+wait_for "No answer from radio" 6
+pid=$(talvo_pid)
+kill -HUP "$pid"
+status=$(exit_status 5)
+[ "$status" != 0 ] || fail "a hang-up during an exchange ended talvo with status 0"
+tty_restored || fail "the terminal settings were not restored after SIGHUP during an exchange"
+[ "$(modes)" = "0 0 0" ] || fail "terminal modes after SIGHUP during an exchange: $(modes)"
+wait_pid_gone "$pid" 5
 
 # The terminal itself goes away (the session is killed) on the Receive screen.
 e2e_sim_stop

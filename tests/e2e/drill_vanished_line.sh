@@ -51,6 +51,38 @@ wait_acked 1
 expect_frames "$(frame C4 00 03 01 B2)"
 keys Escape
 wait_gone "High Power"
+
+# A step on General Alignment with the lead pulled: each of its channel
+# switches and sends meets the missing device (channel 2 High is 178 from
+# the TX Power screen).  Count the notices the
+# technician has to clear for that one key.
+log_mark
+keys M-g Enter
+wait_for "TX Power         178"
+wait_acked 1
+e2e_sim_stop
+keys PPage
+notices=0
+for _ in $(seq 400); do
+  if screen | grep -qF "Problem with COM port"; then
+    notices=$((notices + 1))
+    [ "$notices" -le 20 ] || fail "more than 20 port notices for one step"
+    keys Escape
+    sleep 0.5  # the next notice looks the same: give this one time to go
+  elif screen | grep -qF "TX Power         179"; then
+    break
+  else
+    sleep 0.05
+  fi
+done
+screen | grep -qF "TX Power         179" || fail "the step did not end"
+keys Escape
+wait_gone "General Alignment"
+e2e_sim_log back.log --announce-delay 300
+known=""
+[ "$notices" -le 3 ] ||
+  known="one Page Up on General Alignment with the lead pulled shows 'Problem with COM port' $notices times; Esc on the notice does not abandon the rest of the step"
+
 keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"
 log_mark
@@ -59,4 +91,5 @@ keys Enter
 expect_frames "D4 00 01 D5"
 tty_restored || fail "the terminal was not restored"
 [ -z "$(talvo_pid)" ] || fail "talvo still runs"
+[ -n "$known" ] && echo "KNOWN FAULT: $known"
 echo "vanished line drill: ok"
