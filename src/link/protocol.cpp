@@ -50,7 +50,10 @@ std::string wrap(const std::string& text, size_t width) {
 void show_port_problem() {
     std::string text = "Problem with COM port";
     std::string why = pc::the_pc().serial().error_text();
-    if (!why.empty()) text += "\n" + wrap(why, kPortNoticeWidth);
+    if (!why.empty()) {
+        text += '\n';
+        text += wrap(why, kPortNoticeWidth);
+    }
     zNotice notice(8, 20, warning_atr, text.c_str(), 0);
     notice.wait();
 }

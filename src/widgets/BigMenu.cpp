@@ -151,7 +151,7 @@ int16_t BigMenu::process_event(const zEvent& ev, int buttons) {
     if (ev.code == pc::kRightDown) return -2;
     int r = ev.row - row0_, c = ev.col - col0_;
     if (r >= 1 && r <= nrows && c >= 1 && c <= inner_width) {
-        bool pick = ev.code == pc::kLeftDown || ev.code == pc::kLeftUp || (ev.code == pc::kMoved && (buttons & 1));
+        bool pick = ev.code == pc::kLeftDown || ev.code == pc::kLeftUp || (ev.code == pc::kMoved && buttons == 1);
         if (!pick) return -4;
         if (!may_choose(top + r)) return 0;
         if (r != current) {

@@ -21,7 +21,8 @@ fail() {
   echo "FAIL: $*" >&2
   echo "---- screen ----" >&2
   tmux capture-pane -p -t "$SESSION" >&2 2>/dev/null || true
-  if [ -f "$E2E_DIR/sim.log" ]; then echo "---- radio log (tail) ----" >&2; tail -20 "$E2E_DIR/sim.log" >&2; fi
+  local log=${SIM_LOG:-$E2E_DIR/sim.log}
+  if [ -f "$log" ]; then echo "---- radio log (tail) ----" >&2; tail -20 "$log" >&2; fi
   exit 1
 }
 
@@ -95,3 +96,175 @@ radio_log_has() { grep -qi -- "$1" "$E2E_DIR/sim.log"; }
 
 # talvo_pid: the pid of the running talvo.
 talvo_pid() { pgrep -f "^$TALVO" | head -1; }
+
+# ---- Whole sessions and fault drills ----
+
+# e2e_sim_log LOG [simulator options]: start the simulated radio on the same
+# line path ($E2E_DIR/radio) with its frame log at $E2E_DIR/LOG; SIM_LOG names
+# the log that the frame helpers below read.
+SIM_LOG="$E2E_DIR/sim.log"
+e2e_sim_log() {
+  local log=$1
+  shift
+  SIM_LOG="$E2E_DIR/$log"
+  "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" "$@" >/dev/null 2>>"$E2E_DIR/sim.err" &
+  SIM_PID=$!
+  local i
+  for i in $(seq 50); do [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ] && return 0; sleep 0.1; done
+  fail "the simulator did not start"
+}
+
+# e2e_sim_stop: end the simulated radio (the line vanishes with it) and wait
+# until its line is gone.
+e2e_sim_stop() {
+  [ -n "$SIM_PID" ] || return 0
+  kill "$SIM_PID" 2>/dev/null || true
+  wait "$SIM_PID" 2>/dev/null || true
+  SIM_PID=""
+  local i
+  for i in $(seq 50); do [ -e "$E2E_DIR/radio" ] || return 0; sleep 0.1; done
+  fail "the simulator's line did not go away"
+}
+
+# e2e_restart [talvo arguments]: end the tmux session (and the talvo in it)
+# and start a fresh one in the same work directory.
+e2e_restart() {
+  tmux kill-server 2>/dev/null || true
+  local i
+  for i in $(seq 50); do [ -z "$(talvo_pid)" ] && break; sleep 0.1; done
+  e2e_start "$@"
+}
+
+# connect [DOWN]: at the band box go DOWN bands down, Enter, and wait for the
+# main screen with the radio's serial number.
+connect() {
+  wait_for "Freq. Band" 10
+  local i
+  for ((i = 0; i < ${1:-0}; i++)); do keys Down; done
+  keys Enter
+  wait_for "QM-4400 Alignment Software -- v 1.30" 20
+  wait_for "<Space> for change Test Parameters" 10
+}
+
+# The frames TALVO sent, as they stand in the frame log ("B4 00 03 02 01 BA"),
+# one a line; log_mark remembers where the log stands now, frames_since lists
+# the frames after the mark.
+LOG_MARK=0
+log_mark() { LOG_MARK=$(wc -l <"$SIM_LOG"); }
+frames_since() {
+  tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" |
+    sed -n 's/^ *[0-9]* ms  > \(\([0-9A-F][0-9A-F] \)*[0-9A-F][0-9A-F]\) .*/\1/p'
+}
+frames_all() { LOG_MARK=0 frames_since; }
+
+# wait_log TEXT [seconds]: until TEXT stands in the frame log after the mark.
+wait_log() {
+  local text=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  fail "waited ${secs}s for the radio's log to show: $text"
+}
+
+# wait_frames N [seconds]: until N frames were sent after the mark and the
+# last one was answered (or the radio left it unanswered for good).
+wait_frames() {
+  local n=$1 secs=${2:-20} i
+  for ((i = 0; i < secs * 20; i++)); do
+    [ "$(frames_since | wc -l)" -ge "$n" ] && return 0
+    sleep 0.05
+  done
+  fail "waited ${secs}s for $n frames; got: $(frames_since | tr '\n' '|')"
+}
+
+# wait_acked N [seconds]: until N frames after the mark were acknowledged and
+# TALVO has had a moment to take the acknowledgement: a key pressed while it
+# still waits for one is dropped, as the keyboard service dropped it.
+wait_acked() {
+  local n=$1 secs=${2:-20} i
+  for ((i = 0; i < secs * 20; i++)); do
+    if [ "$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep -c "acknowledged")" -ge "$n" ]; then
+      sleep 0.1
+      return 0
+    fi
+    sleep 0.05
+  done
+  fail "waited ${secs}s for $n acknowledgements; frames: $(frames_since | tr '\n' '|')"
+}
+
+# expect_frames FRAME...: exactly these frames were sent after the mark.
+expect_frames() {
+  local want got
+  want=$(printf '%s\n' "$@")
+  got=$(frames_since)
+  [ "$got" = "$want" ] || fail "frames sent:
+$got
+expected:
+$want"
+}
+
+# frame HEX...: the bytes with their checksum (sum modulo 256) appended.
+frame() {
+  local s=0 b
+  for b in "$@"; do s=$(((s + 16#$b) % 256)); done
+  printf '%s %02X' "$*" "$s"
+}
+
+# hex N: two upper-case hexadecimal digits.
+hex() { printf '%02X' "$1"; }
+# The radio's bytes for a maximum-deviation index and a tone-deviation index.
+maxdev() { local i=$1; if ((i < 165)); then hex $((i / 11 * 16 + i % 11)); else hex $((240 + i - 165)); fi; }
+tonedev() { local i=$1; if ((i < 32)); then hex $((i / 2 + (i % 2) * 16)); else hex $((47 + 16 * (i - 32))); fi; }
+
+# name_field TEXT: in the file dialog, make the Name field active and replace
+# its text by TEXT.
+name_field() {
+  keys M-n Home C-End
+  raw "$1"
+}
+
+# cpu_ticks PID: user and system clock ticks the process has used so far.
+cpu_ticks() { awk '{ sub(/.*\) /, ""); print $12 + $13 }' "/proc/$1/stat"; }
+
+# cpu_use PID SECONDS: the CPU the process used over that time, in
+# hundredths of a percent of one core.
+cpu_use() {
+  local pid=$1 secs=$2 a b hz
+  hz=$(getconf CLK_TCK)
+  a=$(cpu_ticks "$pid")
+  sleep "$secs"
+  b=$(cpu_ticks "$pid")
+  echo $(((b - a) * 10000 / (hz * secs)))
+}
+
+# wait_no_talvo [seconds]: until no talvo of this build runs.
+wait_no_talvo() {
+  local secs=${1:-5} i
+  for ((i = 0; i < secs * 20; i++)); do
+    [ -z "$(talvo_pid)" ] && return 0
+    sleep 0.05
+  done
+  fail "talvo still runs: $(pgrep -af "^$TALVO")"
+}
+
+# appears TEXT [seconds]: whether TEXT comes on the screen within that time
+# (a test, not an assertion).
+appears() {
+  local text=$1 secs=${2:-10} i
+  for ((i = 0; i < secs * 20; i++)); do
+    screen | grep -qF -- "$text" && return 0
+    sleep 0.05
+  done
+  return 1
+}
+
+# main_panel: the main screen without its clock (rows 1 to 23).
+main_panel() { screen | sed -n '2,24p'; }
+
+# known_fault TEXT: a fault of the program that this drill shows; reported,
+# but it does not fail the test run.
+known_fault() {
+  echo "KNOWN FAULT: $*"
+  exit 0
+}

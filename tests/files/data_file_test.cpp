@@ -281,6 +281,30 @@ TEST_F(DataFileReader, ShippedDefaultFilesReadBackIntoTheirOwnBands) {
     }
 }
 
+// A band's defaults must start every value inside the range its screen steps
+// it in: a DTMF level of 128 would show as "Level 128" and jump to 0 at the
+// first Page Up.
+TEST_F(DataFileReader, ShippedDefaultFilesStartEveryValueInsideItsScreensRange) {
+    for (int band = 0; band < 7; ++band) {
+        ASSERT_EQ(read_text(shipped(band)), 1) << def_str[band];
+        const allRadioData& d = allradiodata;
+        auto within = [&](const int16_t* v, int n, int max, const char* what) {
+            for (int k = 0; k < n; ++k) {
+                EXPECT_GE(v[k], 0) << def_str[band] << " " << what;
+                EXPECT_LE(v[k], max) << def_str[band] << " " << what;
+            }
+        };
+        for (const int16_t* levels : {d.dtmfWide, d.dtmfNarrow, d.toneWide, d.toneNarrow, d.fskWide, d.fskNarrow})
+            within(levels, 3, 15, "signalling level");
+        within(&d.lineOutWide, 1, 15, "line out wide");
+        within(&d.lineOutNarrow, 1, 15, "line out narrow");
+        for (const int16_t* idx : {d.ctcssWide, d.ctcssNarrow, d.dcsWide, d.dcsNarrow})
+            within(idx, 3, 45, "tone deviation");
+        within(d.maxWide, 3, 180, "maximum deviation");
+        within(d.maxNarrow, 3, 180, "maximum deviation");
+    }
+}
+
 TEST_F(DataFileReader, DefaultFileInTheCurrentDirectoryComesFirstWithoutRegardToCase) {
     TempDir::write("vhf_c.def", with_line(shipped(3), 5, "c401,01,02,03"));
     char name[] = "VHF_C.DEF";

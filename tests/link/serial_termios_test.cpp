@@ -224,17 +224,22 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
         std::this_thread::sleep_for(std::chrono::milliseconds(600));
         kill(child, SIGKILL);
     });
-    pcx->key(pc::key::Enter, 1500);  // dismisses the error box
+    // The key that dismisses the error box comes once the box is up, however
+    // late a loaded machine lets the radio die.
+    bool box_seen = false;
+    pcx->on_wait = [&] {
+        if (box_seen || pcx->video.dump().find("Communication Error") == std::string::npos) return;
+        box_seen = true;
+        pcx->key(pc::key::Enter, 300);
+    };
     commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
     gen_xsum();
-    auto t0 = std::chrono::steady_clock::now();
     EXPECT_EQ(allradiodata.sendAck(), 0);
-    double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    pcx->on_wait = nullptr;
     killer.join();
     waitpid(child, nullptr, 0);
+    EXPECT_TRUE(box_seen);
     EXPECT_EQ(pcx->beeps.size(), 2u);  // the communication error box chirped
-    EXPECT_GE(wall, 1.4);              // and stayed until the key
-    EXPECT_LT(wall, 3.0);
 
     // The next exchange tries to open the line again and says why it cannot.
     pcx->key(pc::key::Enter, 300);

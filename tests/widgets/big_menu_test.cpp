@@ -185,6 +185,15 @@ TEST_F(BigMenuTest, TheMouseHighlightsByDragAndChoosesOnRelease) {
     EXPECT_EQ(m.select(1), 5);
 }
 
+TEST_F(BigMenuTest, AMoveWithBothButtonsHeldIsNoDrag) {
+    BigMenu& m = open(tones, 10);
+    pc.mouse(pc::kLeftDown, kCol + 3, kRow + 2);
+    pc.mouse(pc::kMoved, kCol + 3, kRow + 6, 3);
+    pc.key(Esc);
+    EXPECT_EQ(m.select(1), -2);
+    EXPECT_EQ(lit_row(pc.video, 10), 2);
+}
+
 TEST_F(BigMenuTest, ARightClickAnywhereOrALeftClickOutsideCancels) {
     struct Case {
         const char* what;
