@@ -103,10 +103,13 @@ talvo_pid() { pgrep -f "^$TALVO" | head -1; }
 # line path ($E2E_DIR/radio) with its frame log at $E2E_DIR/LOG; SIM_LOG names
 # the log that the frame helpers below read.
 SIM_LOG="$E2E_DIR/sim.log"
+SIM_T0=0
+e2e_now_ms() { echo $(($(date +%s%N) / 1000000)); }
 e2e_sim_log() {
   local log=$1
   shift
   SIM_LOG="$E2E_DIR/$log"
+  SIM_T0=$(e2e_now_ms)
   "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" "$@" >/dev/null 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
   local i
@@ -183,9 +186,14 @@ wait_frames() {
 # still waits for one is dropped, as the keyboard service dropped it.
 wait_acked() {
   local n=$1 secs=${2:-20} i
+  local acks at
   for ((i = 0; i < secs * 20; i++)); do
-    if [ "$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep -c "acknowledged")" -ge "$n" ]; then
-      sleep 0.1
+    acks=$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep "acknowledged" || true)
+    if [ "$(printf '%s' "$acks" | grep -c .)" -ge "$n" ]; then
+      # The log gives the time the acknowledgement leaves the radio, which
+      # for a late one is still to come.
+      at=$(printf '%s\n' "$acks" | tail -1 | awk '{ print $1 }')
+      while (( $(e2e_now_ms) - SIM_T0 < at + 200 )); do sleep 0.05; done
       return 0
     fi
     sleep 0.05
@@ -267,4 +275,41 @@ main_panel() { screen | sed -n '2,24p'; }
 known_fault() {
   echo "KNOWN FAULT: $*"
   exit 0
+}
+
+# e2e_mount_tmpfs DIR OPTIONS: mount a small tmpfs on DIR (made if missing),
+# unmounted again when the test ends; false when mounting is not allowed.
+E2E_MOUNTS=()
+e2e_unmount_all() {
+  tmux kill-server 2>/dev/null || true
+  local i m
+  for i in $(seq 50); do [ -z "$(talvo_pid)" ] && break; sleep 0.1; done
+  for m in "${E2E_MOUNTS[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
+  E2E_MOUNTS=()
+}
+e2e_mount_tmpfs() {
+  mkdir -p "$1"
+  mount -t tmpfs -o "$2" tmpfs "$1" 2>/dev/null || return 1
+  E2E_MOUNTS=("$1" "${E2E_MOUNTS[@]}")
+  trap 'e2e_unmount_all; e2e_cleanup' EXIT
+}
+
+# save_as NAME: Files/Save, the name typed into the Name field, Enter.
+save_as() {
+  keys M-f Down Enter
+  wait_for "<Name>"
+  name_field "$1"
+  keys Enter
+}
+
+# wait_pid_gone PID [seconds]: until the process has ended (gone, or a zombie
+# waiting for its parent).
+wait_pid_gone() {
+  local pid=$1 secs=${2:-5} i st
+  for ((i = 0; i < secs * 20; i++)); do
+    st=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null || true)
+    [ -z "$st" ] || [ "$st" = Z ] || [ "$st" = X ] && return 0
+    sleep 0.05
+  done
+  fail "process $pid still runs: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
 }

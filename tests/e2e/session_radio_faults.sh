@@ -7,7 +7,7 @@
 source "$(dirname "$0")/lib.bash"
 
 NO_ANSWER="No answer from radio ...   Press <ESC> to abandon"
-now_ms() { echo $(($(date +%s%N) / 1000000)); }
+now_ms() { e2e_now_ms; }
 
 # no_answer_then_esc: the message line comes about 2 s after the frame went
 # out; Esc abandons the exchange and the message goes.

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# The line vanishes (the simulator is ended) while TALVO waits for an
+# acknowledgement on the TX Power screen: the communication error box, then
+# the port notice for each further attempt; TALVO goes on, and once the radio
+# is back on the same line the next exchange works.
+source "$(dirname "$0")/lib.bash"
+
+e2e_sim_log sim.log --announce-delay 300
+e2e_start "-d$E2E_DIR/radio"
+connect 0
+# A radio whose acknowledgements come 3 s late leaves time to pull the lead in
+# the middle of one; TALVO opens the line again at its next exchange.
+e2e_sim_stop
+e2e_sim_log late.log --fault late=3000
+log_mark
+keys M-a Enter
+wait_for "High Power       176" 10
+wait_acked 1
+log_mark
+keys PPage
+wait_frames 1
+e2e_sim_stop
+wait_for "Communication Error" 5
+wait_for "Press <ESC> to Continue"
+keys Escape
+# The next attempts find no device: the notice says so.
+wait_for "Problem with COM port" 5
+screen | grep -q "no such device" || fail "the notice does not say why"
+notices=0
+for _ in $(seq 200); do
+  if screen | grep -qF "Problem with COM port"; then
+    notices=$((notices + 1))
+    [ "$notices" -le 5 ] || fail "more than 5 port notices for one step"
+    keys Space
+    sleep 0.5  # the next notice looks the same: give this one time to go
+  elif screen | grep -qF "High Power       177"; then
+    break
+  else
+    sleep 0.05
+  fi
+done
+[ "$notices" = 2 ] || fail "$notices port notices; the step is tried 3 times in all"
+screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after the attempts"
+
+# TALVO is still usable: the radio is back on the same line; the next step works.
+e2e_sim_log again.log --announce-delay 300
+log_mark
+keys PPage
+wait_for "High Power       178" 10
+wait_acked 1
+expect_frames "$(frame C4 00 03 01 B2)"
+keys Escape
+wait_gone "High Power"
+keys F10 Up Enter
+wait_for "Quit and Save data to Radio?"
+log_mark
+keys Enter
+[ "$(exit_status 10)" = 0 ] || fail "exit status"
+expect_frames "D4 00 01 D5"
+tty_restored || fail "the terminal was not restored"
+[ -z "$(talvo_pid)" ] || fail "talvo still runs"
+echo "vanished line drill: ok"
