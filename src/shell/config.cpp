@@ -100,12 +100,17 @@ void gen_menu(int16_t item) {
 }
 
 int16_t configure() {
-    zScreenArea msg(msg_spec);
+    // The dialog keeps the colours it opened in: a new video type shows only
+    // when the whole screen is rebuilt.
+    uint8_t shown_msg[6], shown_menu[6];
+    std::memcpy(shown_msg, msg_atr, sizeof shown_msg);
+    std::memcpy(shown_menu, menu1_atr, sizeof shown_menu);
+    zScreenArea msg(msg_spec.row, msg_spec.col, msg_spec.height, msg_spec.width, shown_msg);
     int16_t old_type = vdu_type, old_port = com_port;
     gen_menu(1);
     gen_menu(2);
     {
-        zMenu menu(8, 20, menu1_atr, config_act, config_menu, &msg);
+        zMenu menu(8, 20, shown_menu, config_act, config_menu, &msg);
         menu.title("Configuration");
         for (;;) {
             int r = menu.select(0);

@@ -307,9 +307,11 @@ int talvo_run(int argc, char** argv) {
     while (talvo() != 1) {
     }
 
+    // The file dialog may have changed the directory; the result of going
+    // back is the program's exit status.
     int rc = 0;
     if (start_dir) {
-        rc = chdir(start_dir) == 0 ? 0 : 1;
+        rc = chdir(start_dir);
         std::free(start_dir);
     }
     return rc;

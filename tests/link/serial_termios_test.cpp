@@ -70,6 +70,25 @@ protected:
     std::unique_ptr<sim::PollPc> pcx;
 };
 
+// Counts the bytes the program hands to the line.
+class CountingLine : public pc::SerialLine {
+public:
+    explicit CountingLine(pc::SerialLine& line) : line_(line) {}
+    bool setup() override { return line_.setup(); }
+    uint8_t status() override { return line_.status(); }
+    uint8_t receive(uint8_t& byte) override { return line_.receive(byte); }
+    bool transmit(uint8_t byte) override {
+        ++sent;
+        return line_.transmit(byte);
+    }
+    int poll_fd() const override { return line_.poll_fd(); }
+    std::string error_text() const override { return line_.error_text(); }
+    int sent = 0;
+
+private:
+    pc::SerialLine& line_;
+};
+
 }  // namespace
 
 TEST(MarkedInput, MarksBecomeLineStatusBitsAndADoubledFfOneFf) {
@@ -218,16 +237,23 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     ::close(fds[0]);
     ASSERT_GT(n, 1);
     std::string path(buf, static_cast<size_t>(n - 1));
-    connect(path);
+    line = std::make_unique<pc::TermiosSerial>(path);
+    CountingLine counting(*line);
+    pcx = std::make_unique<sim::PollPc>(counting);
+    pc::set_pc(pcx.get());
 
-    std::thread killer([child] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    // The radio dies once the whole frame is out and the program awaits the
+    // acknowledgement, however slowly a loaded machine gets there; the key
+    // that dismisses the error box comes once the box is up.
+    bool killed = false, box_seen = false;
+    auto kill_radio = [&] {
+        if (killed) return;
+        killed = true;
         kill(child, SIGKILL);
-    });
-    // The key that dismisses the error box comes once the box is up, however
-    // late a loaded machine lets the radio die.
-    bool box_seen = false;
+        waitpid(child, nullptr, 0);
+    };
     pcx->on_wait = [&] {
+        if (counting.sent == 4) kill_radio();
         if (box_seen || pcx->video.dump().find("Communication Error") == std::string::npos) return;
         box_seen = true;
         pcx->key(pc::key::Enter, 300);
@@ -236,8 +262,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     gen_xsum();
     EXPECT_EQ(allradiodata.sendAck(), 0);
     pcx->on_wait = nullptr;
-    killer.join();
-    waitpid(child, nullptr, 0);
+    kill_radio();
     EXPECT_TRUE(box_seen);
     EXPECT_EQ(pcx->beeps.size(), 2u);  // the communication error box chirped
 

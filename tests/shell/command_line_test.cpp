@@ -1,7 +1,10 @@
 #include "fixture.h"
 #include "tempdir.h"
 
+#include <filesystem>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "shell/globals.h"
@@ -91,4 +94,45 @@ TEST_F(CommandLine, ADeviceOptionNamesTheSerialLine) {
     pc.key(pc::key::Esc);
     EXPECT_EQ(run({"-d/dev/ttyUSB7"}), 0);
     EXPECT_EQ(serial_device_path(), "/dev/ttyUSB7");
+}
+
+namespace {
+// A PC on which, at the first look at the keyboard, something changes the
+// directory (as the file dialog does) and may remove the one the program started in.
+class DirectoryChangingPc : public pc::HeadlessPc {
+public:
+    explicit DirectoryChangingPc(std::function<void()> change) : change_(std::move(change)) {}
+    bool read_input(pc::Input& ev) override {
+        if (change_) std::exchange(change_, nullptr)();
+        return HeadlessPc::read_input(ev);
+    }
+
+private:
+    std::function<void()> change_;
+};
+}  // namespace
+
+TEST_F(CommandLine, TheProgramEndsInTheDirectoryItStartedIn) {
+    std::filesystem::create_directory("elsewhere");
+    const std::string start = std::filesystem::current_path().string();
+    DirectoryChangingPc moving([] { std::filesystem::current_path("elsewhere"); });
+    pc::set_pc(&moving);
+    moving.key(pc::key::Esc);  // the band box: end
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(std::filesystem::current_path().string(), start);
+    pc::set_pc(&pc);
+}
+
+TEST_F(CommandLine, AStartDirectoryThatHasGoneGivesTheFailedChangeAsExitStatus) {
+    std::filesystem::create_directory("gone");
+    std::filesystem::current_path("gone");
+    const std::string parent = dir.path();
+    DirectoryChangingPc removing([parent] {
+        std::filesystem::current_path(parent);
+        std::filesystem::remove_all(parent + "/gone");
+    });
+    pc::set_pc(&removing);
+    removing.key(pc::key::Esc);
+    EXPECT_EQ(run({}), -1);
+    pc::set_pc(&pc);
 }

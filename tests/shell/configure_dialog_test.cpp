@@ -50,6 +50,21 @@ TEST_F(ConfigureDialog, ChangingTheVideoTypeRewritesTheFileInTheNewColours) {
     EXPECT_EQ(main_atr[1], 0x71);
 }
 
+TEST_F(ConfigureDialog, TheDialogKeepsItsColoursUntilTheScreenIsRebuilt) {
+    const uint8_t mono_normal = menu1_atr[1], mono_hilite = menu1_atr[2], mono_msg = msg_atr[1];
+    choose(1, 1);            // Color now
+    pc.key(pc::key::End);    // onto COM Port: both items and its comment redrawn
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(seen(9, 22, 16), "VDU Type  Color ");
+    const pc::Video& v = pc.last_frame();
+    EXPECT_EQ(v.at(9, 22).attr, mono_normal);
+    EXPECT_EQ(v.at(10, 22).attr, mono_hilite);
+    EXPECT_EQ(v.text(24, 0, 28), "Set COM port to COM1 to COM4");
+    EXPECT_EQ(v.at(24, 0).attr, mono_msg);
+    EXPECT_EQ(menu1_atr[1], 0x3E) << "the Color sets are in memory for the rebuilt screen";
+}
+
 TEST_F(ConfigureDialog, ChoicesThatComeBackToTheStartWriteNothing) {
     struct Case {
         int item, times;
