@@ -258,7 +258,8 @@ int16_t talvo() {
 }
 
 int talvo_run(int argc, char** argv) {
-    char* start_dir = getcwd(nullptr, 0);
+    // getcwd allocates the buffer; it goes on every way out.
+    std::unique_ptr<char, decltype(&std::free)> start_dir(getcwd(nullptr, 0), &std::free);
     read_config();
 
     for (int i = 1; i < argc && argv[i]; ++i) {
@@ -268,14 +269,12 @@ int talvo_run(int argc, char** argv) {
         switch (letter) {
             case 'h':
             case '?':
-                std::free(start_dir);
                 return usage_box(0);
             case 'c': {
                 int n = std::atoi(a + 2);
                 if (n == 1 || n == 2) {
                     com_port = static_cast<int16_t>(n - 1);
                 } else {
-                    std::free(start_dir);
                     return usage_box(1);
                 }
                 break;
@@ -285,21 +284,14 @@ int talvo_run(int argc, char** argv) {
                 break;
             case 't':
                 // The serial trace file; opened before the terminal was taken.
-                if (a[2] == '\0') {
-                    std::free(start_dir);
-                    return usage_box(2);
-                }
+                if (a[2] == '\0') return usage_box(2);
                 break;
             case 'd':
                 // The serial device for the whole run (a USB lead, say).
-                if (a[2] == '\0') {
-                    std::free(start_dir);
-                    return usage_box(2);
-                }
+                if (a[2] == '\0') return usage_box(2);
                 serial_device = resolve_serial_device(a + 2);
                 break;
             default:
-                std::free(start_dir);
                 return usage_box(2);
         }
     }
@@ -309,10 +301,5 @@ int talvo_run(int argc, char** argv) {
 
     // The file dialog may have changed the directory; the result of going
     // back is the program's exit status.
-    int rc = 0;
-    if (start_dir) {
-        rc = chdir(start_dir);
-        std::free(start_dir);
-    }
-    return rc;
+    return start_dir ? chdir(start_dir.get()) : 0;
 }
