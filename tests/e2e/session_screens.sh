@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # A session through every alignment screen on UHF D, test channel 2 (Mid),
-# wide: open it, step one value, check the radio's frames and the value shown,
-# leave.
+# wide: open it, step one value (and type one on TX Power), check the radio's
+# frames and the value shown, leave; then a right click on the test channel.
 source "$(dirname "$0")/lib.bash"
 
 e2e_sim_log sim.log --announce-delay 300
@@ -74,6 +74,16 @@ keys NPage
 wait_for "Mid Power        127" 10
 wait_acked 1
 expect_frames "$(frame C4 00 03 02 7F)"
+# RETURN types a value: 300 is beyond 255 and wraps to 0.
+keys Up
+log_mark
+keys Enter
+raw 300
+wait_for "High Power       300"
+keys Enter
+wait_for "High Power       0  " 10
+wait_acked 1
+expect_frames "$(frame C4 00 03 01 00)"
 log_mark
 keys Escape
 wait_gone "Mid Power"
@@ -108,8 +118,16 @@ keys Escape
 wait_gone "Tune   "
 [ -z "$(frames_since)" ] || fail "leaving Receive sent: $(frames_since)"
 
-# The radio stored what it was sent, and the session ends with the values stored.
+# A right click on the test channel field steps it: Mid to Low, sent at once.
 row 17 | grep -q "470.0MHz (Mid )" || fail "test channel: $(row 17)"
+log_mark
+raw $'\e[<2;62;18M'
+raw $'\e[<2;62;18m'
+wait_for "(Low )" 5
+wait_acked 1
+expect_frames "$(frame B4 00 03 03 01)"
+
+# The session ends with the values stored in the radio.
 keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"
 log_mark
