@@ -270,13 +270,6 @@ appears() {
 # main_panel: the main screen without its clock (rows 1 to 23).
 main_panel() { screen | sed -n '2,24p'; }
 
-# known_fault TEXT: a fault of the program that this drill shows; reported,
-# but it does not fail the test run.
-known_fault() {
-  echo "KNOWN FAULT: $*"
-  exit 0
-}
-
 # e2e_mount_tmpfs DIR OPTIONS: mount a small tmpfs on DIR (made if missing),
 # unmounted again when the test ends; false when mounting is not allowed.
 E2E_MOUNTS=()
