@@ -2,28 +2,25 @@
 # Options: the usage and error boxes, their exit status, a terminal too small.
 source "$(dirname "$0")/lib.bash"
 
-for opt in -h -H "-?" "/?"; do
+# Each option with the text its box shows; every box ends with status 1 after a key.
+while IFS='|' read -r opt text; do
   e2e_start "'$opt'"
-  wait_for "talvo [-h/?] [-c<n>]"
+  wait_for "$text"
   wait_for "Press any key"
   keys Space
   [ "$(exit_status)" = 1 ] || fail "$opt: exit status"
   tmux kill-server 2>/dev/null || true
-done
-for opt in -c3 -c4 -c; do
-  e2e_start "$opt"
-  wait_for "***   Bad COM port   ***"
-  keys Space
-  [ "$(exit_status)" = 1 ] || fail "$opt: exit status"
-  tmux kill-server 2>/dev/null || true
-done
-for opt in -x -; do
-  e2e_start "'$opt'"
-  wait_for "***   Bad Option   ***"
-  keys Space
-  [ "$(exit_status)" = 1 ] || fail "$opt: exit status"
-  tmux kill-server 2>/dev/null || true
-done
+done <<'CASES'
+-h|talvo [-h/?] [-c<n>]
+-H|talvo [-h/?] [-c<n>]
+-?|talvo [-h/?] [-c<n>]
+/?|talvo [-h/?] [-c<n>]
+-c3|***   Bad COM port   ***
+-c4|***   Bad COM port   ***
+-c|***   Bad COM port   ***
+-x|***   Bad Option   ***
+-|***   Bad Option   ***
+CASES
 
 # A 70x20 terminal gets a clear message; growing it shows the band box.
 e2e_start_sized 70 20 -d/dev/null
