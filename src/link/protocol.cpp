@@ -55,7 +55,10 @@ void show_port_problem() {
         text += wrap(why, kPortNoticeWidth);
     }
     zNotice notice(8, 20, warning_atr, text.c_str(), 0);
-    notice.wait();
+    // Esc on the notice gives up the command, as Esc while waiting for the
+    // radio does; any other key lets a repeated command try the port again.
+    zEvent ev = notice.wait();
+    if (ev.type == 2 && static_cast<uint16_t>(ev.code) == pc::key::Esc) link_abandoned = true;
 }
 
 int send_frame(int pause) {
@@ -95,10 +98,11 @@ int allRadioData::sendAck() {
         return 0;
     }
     if (!send_frame(30)) return 0;
+    int32_t sent = pc::the_pc().clock();
     bool armed = false;
     for (;;) {
         uint8_t b = 0;
-        int r = wait_byte(b);
+        int r = wait_byte(b, sent);
         if (r == -1) {
             show_comm_error();
             return 0;
@@ -126,13 +130,14 @@ int allRadioData::sendReceive(int len) {
     }
     if (!send_frame(0)) return 0;
     busy_pause(5);
+    int32_t sent = pc::the_pc().clock();
 
     uint8_t reply[kFrameMax] = {};
     uint8_t cmd = commTransData[0];
     unsigned sum = 0;
     bool started = false;
     auto next = [&](uint8_t& b) {
-        int r = wait_byte(b);
+        int r = wait_byte(b, sent);
         if (r == -1) show_comm_error();
         if (r == 2) link_abandoned = true;
         return r == 0;

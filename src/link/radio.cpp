@@ -76,11 +76,12 @@ int send_byte(uint8_t b) {
     }
 }
 
-int wait_byte(uint8_t& out) {
+int wait_byte(uint8_t& out) { return wait_byte(out, pc::the_pc().clock()); }
+
+int wait_byte(uint8_t& out, int32_t start) {
     out = 0;
     pc::Pc& pc = pc::the_pc();
     pc::SerialLine& line = pc.serial();
-    int32_t start = pc.clock();
     NoAnswerNotice notice;
     for (;;) {
         if (chk_ESC_Key()) return 2;

@@ -14,6 +14,10 @@
 int setup_port();            // 1 ready, -1 port fault
 int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
 int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
+// The same, for one byte of an exchange whose frame went out at `since`
+// (clock hundredths): the no-answer message counts from then, so bytes that
+// are not the answer do not keep it away.
+int wait_byte(uint8_t& out, int32_t since);
 int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
 void busy_pause(int n);      // n units of count_10ms passes
 void delay(int16_t ms);      // ms / 10 hundredths, truncated

@@ -2,7 +2,6 @@
 // acknowledges.  The technician must still be told, 2 s after the command,
 // that the radio does not answer and that Esc abandons.
 #include <cstdint>
-#include <iostream>
 #include <string>
 
 #include "alignment/allRadioData.h"
@@ -54,8 +53,5 @@ TEST_F(NoAnswerDrill, StrayBytesWithoutAnAcknowledgementStillBringTheNoAnswerMes
     pc.key(pc::key::Esc, 600);  // 6 s: the technician gives up
     EXPECT_EQ(allradiodata.sendAck(), 0);
     EXPECT_TRUE(link_abandoned);
-    // KNOWN FAULT: wait_byte (src/link/radio.cpp) starts its 2 s anew for
-    // every byte, so a byte every half second keeps the message away for
-    // ever.  When mended, make this an EXPECT_TRUE(shown).
-    if (!shown) std::cout << "KNOWN FAULT: no 'No answer from radio' message while stray bytes arrive without 06 17\n";
+    EXPECT_TRUE(shown) << "the no-answer message counts from the frame, not from each stray byte";
 }

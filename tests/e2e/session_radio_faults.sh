@@ -58,10 +58,8 @@ wait_frames 1
 expect_frames "D4 00 01 D5"
 # The radio, its alignment ended, announces itself every 500 ms while TALVO
 # waits for the acknowledgement; those bytes must not hide the message.
-known=""
-if ! appears "$NO_ANSWER" 3; then
-  known="a radio that sends other bytes (here its announcements) but no acknowledgement gets no 'No answer from radio' message: TALVO looks hung until Esc"
-fi
+appears "$NO_ANSWER" 3 ||
+  fail "a radio that sends other bytes (here its announcements) but no acknowledgement gets no 'No answer from radio' message"
 keys Escape
 wait_for "The radio did not confirm the end of alignment."
 keys Space
@@ -133,5 +131,4 @@ keys Enter
 [ "$(exit_status 10)" = 0 ] || fail "exit status after the hang-up"
 expect_frames "D4 00 01 D5"
 tty_restored || fail "the terminal was not restored after the hang-up"
-[ -n "$known" ] && echo "KNOWN FAULT: $known"
 echo "radio faults session: ok"

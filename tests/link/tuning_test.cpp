@@ -112,3 +112,15 @@ TEST_F(TuningTest, ALateAcknowledgementIsWaitedFor) {
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_GE(pc.clock() - t0, 500 + 11 + 16);
 }
+
+TEST_F(TuningTest, EscOnThePortNoticeGivesUpTheCommandOtherKeysTryThePortAgain) {
+    radio.plugged_in = false;  // the lead is out
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(tuneData.sendTuneData(), 0);
+    EXPECT_EQ(pc.serial_line.setups, 2) << "Enter tried the port again, Esc gave up";
+    EXPECT_TRUE(link_abandoned);
+    EXPECT_EQ(pc.script_left(), 0u);
+    EXPECT_TRUE(frames().empty());
+}
