@@ -7,10 +7,9 @@
 #include <memory>
 #include <string>
 
+#include "link/radio.h"
 #include "pc/linux_pc.h"
-#include "pc/serial_termios.h"
 #include "pc/serial_trace.h"
-#include "shell/globals.h"
 #include "shell/talvo.h"
 
 namespace {
@@ -27,7 +26,7 @@ std::string trace_file(int argc, char** argv) {
 }  // namespace
 
 int talvo_main(int argc, char** argv) {
-    std::unique_ptr<pc::SerialLine> line = std::make_unique<pc::TermiosSerial>([] { return serial_device_path(); });
+    std::unique_ptr<pc::SerialLine> line = radio_serial_line();
     std::string trace = trace_file(argc, argv);
     if (!trace.empty()) {
         auto traced = std::make_unique<pc::TracedSerial>(std::move(line));
