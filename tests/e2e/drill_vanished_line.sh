@@ -5,6 +5,26 @@
 # is back on the same line the next exchange works.
 source "$(dirname "$0")/lib.bash"
 
+# clear_port_notices MAX KEY DONE: answers each "Problem with COM port" notice
+# with KEY until DONE is on the screen; the count is left in $notices.
+clear_port_notices() {
+  local max=$1 key=$2 done_text=$3
+  notices=0
+  for _ in $(seq 400); do
+    if screen | grep -qF "Problem with COM port"; then
+      notices=$((notices + 1))
+      [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
+      keys "$key"
+      sleep 0.5  # the next notice looks the same: give this one time to go
+    elif screen | grep -qF "$done_text"; then
+      break
+    else
+      sleep 0.05
+    fi
+  done
+}
+
+
 e2e_sim_log sim.log --announce-delay 300
 e2e_start "-d$E2E_DIR/radio"
 connect 0
@@ -26,19 +46,7 @@ keys Escape
 # The next attempts find no device: the notice says so.
 wait_for "Problem with COM port" 5
 screen | grep -q "no such device" || fail "the notice does not say why"
-notices=0
-for _ in $(seq 200); do
-  if screen | grep -qF "Problem with COM port"; then
-    notices=$((notices + 1))
-    [ "$notices" -le 5 ] || fail "more than 5 port notices for one step"
-    keys Space
-    sleep 0.5  # the next notice looks the same: give this one time to go
-  elif screen | grep -qF "High Power       177"; then
-    break
-  else
-    sleep 0.05
-  fi
-done
+clear_port_notices 5 Space "High Power       177"
 [ "$notices" = 2 ] || fail "$notices port notices; the step is tried 3 times in all"
 screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after the attempts"
 
@@ -62,19 +70,7 @@ wait_for "TX Power         178"
 wait_acked 1
 e2e_sim_stop
 keys PPage
-notices=0
-for _ in $(seq 400); do
-  if screen | grep -qF "Problem with COM port"; then
-    notices=$((notices + 1))
-    [ "$notices" -le 20 ] || fail "more than 20 port notices for one step"
-    keys Escape
-    sleep 0.5  # the next notice looks the same: give this one time to go
-  elif screen | grep -qF "TX Power         179"; then
-    break
-  else
-    sleep 0.05
-  fi
-done
+clear_port_notices 20 Escape "TX Power         179"
 screen | grep -qF "TX Power         179" || fail "the step did not end"
 keys Escape
 wait_gone "General Alignment"
