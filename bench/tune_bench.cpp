@@ -16,12 +16,12 @@
 #include "PollPc.h"
 #include "PtyRadio.h"
 #include "RadioEngine.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 
 namespace {
 

@@ -8,8 +8,8 @@
 #include "fuzz_support.h"
 #include "pc/headless.h"
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 
 namespace {
 

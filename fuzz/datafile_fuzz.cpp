@@ -7,13 +7,13 @@
 #include <cstring>
 #include <string>
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "files/files.h"
 #include "fuzz_support.h"
 #include "pc/headless.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {

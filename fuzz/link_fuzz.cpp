@@ -13,12 +13,12 @@
 #include <cstring>
 #include <vector>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fuzz_support.h"
 #include "link/radio.h"
 #include "pc/headless.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {

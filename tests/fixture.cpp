@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace testing_talvo {
 namespace {

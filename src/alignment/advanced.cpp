@@ -3,11 +3,11 @@
 #include <cstdio>
 
 #include "alignment/alignScreen.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/display.h"
 #include "widgets/Double_editor.h"
 

@@ -4,9 +4,9 @@
 #include <cstdio>
 #include <memory>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"

@@ -3,10 +3,10 @@
 #include <functional>
 
 #include "alignment/alignScreen.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 namespace {
 char genRows[4][24] = {"TX Power         Talk  ", "Max. Deviation   Talk  ", "SQ Wide                ",

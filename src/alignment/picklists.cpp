@@ -1,8 +1,8 @@
 // The pick lists of the TX Deviation screen: a CTCSS tone, a DCS code, a DTMF
 // key or an FSK rate.  Each returns the index chosen, or the current one when
 // the technician leaves the list without choosing.
-#include "alignment/allRadioData.h"
-#include "shell/screen.h"
+#include "state/allRadioData.h"
+#include "state/colours.h"
 #include "toolkit/zMenu.h"
 #include "widgets/BigMenu.h"
 

@@ -1,10 +1,10 @@
 // Receive: tuning, volume, line-out level and squelch of the current channel
 // and bandwidth.
 #include "alignment/alignScreen.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 
 // The volume last set here; the radio's own volume is not read, and this one
 // is never saved.

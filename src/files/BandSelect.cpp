@@ -1,20 +1,14 @@
-#include "files/BandSelect.h"
+#include "state/BandSelect.h"
 
 #include <cstdio>
 #include <cstring>
 
 #include "files/files.h"
 #include "pc/pc.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zEventQueue.h"
-
-BandSelect bandSelect;
-
-const char* const band_str[7] = {"Low VHF A", "Low VHF B", "VHF A    ", "VHF C    ",
-                                 "UHF A    ", "UHF D    ", "UHF F    "};
-const char* const def_str[7] = {"LVHF_A", "LVHF_B", "VHF_A", "VHF_C", "UHF_A", "UHF_D", "UHF_F"};
 
 namespace {
 constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "link/radio.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "toolkit/display.h"
 #include "toolkit/zButton.h"
 #include "toolkit/zEventQueue.h"

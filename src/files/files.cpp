@@ -7,14 +7,14 @@
 #include <unistd.h>
 #include <strings.h>
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "files/FileSelect.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zEventQueue.h"
 #include "toolkit/zNotice.h"
@@ -216,7 +216,8 @@ std::string installed_data_dir() {
 }
 
 // A band's default file that is not in the current directory is taken from
-// where the program is installed, or, run from the build tree, from data/.
+// share/talvo beside the program (an installation, or the build tree, which
+// is laid out the same way), else from the configured installation.
 int open_data_file(const char* name) {
     int fd = dosfs::open_read(name);
     if (fd >= 0 || errno != ENOENT || std::strchr(name, '/')) return fd;
@@ -226,8 +227,7 @@ int open_data_file(const char* name) {
         if (strcasecmp(def.c_str(), name) == 0) band_default = true;
     }
     if (!band_default) return fd;
-    for (const std::string& dir : {installed_data_dir(), std::string(TALVO_DATA_INSTALL_DIR),
-                                   std::string(TALVO_DATA_BUILD_DIR)}) {
+    for (const std::string& dir : {installed_data_dir(), std::string(TALVO_DATA_INSTALL_DIR)}) {
         if (dir.empty()) continue;
         int other = dosfs::open_read((dir + "/" + name).c_str());
         if (other >= 0) return other;

@@ -4,10 +4,10 @@
 #include <memory>
 #include <string>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
 #include "pc/pc.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zNotice.h"
 

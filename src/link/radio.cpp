@@ -5,8 +5,8 @@
 
 #include "pc/pc.h"
 #include "pc/serial_termios.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zEventQueue.h"
 

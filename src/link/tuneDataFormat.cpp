@@ -1,7 +1,9 @@
 #include "link/tuneDataFormat.h"
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "link/radio.h"
+
+tuneDataFormat tuneData;
 
 void tuneDataFormat::setTuneData(int16_t command_, int16_t aux_, int16_t count_, int16_t selector_, int16_t value_) {
     command = command_;

@@ -5,8 +5,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
 

@@ -7,8 +7,8 @@
 #include "link/radio.h"
 #include "pc/dosfs.h"
 #include "pc/pc.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
 

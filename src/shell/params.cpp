@@ -1,11 +1,11 @@
 #include "shell/params.h"
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/display.h"
 
 namespace {

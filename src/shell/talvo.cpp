@@ -8,17 +8,18 @@
 #include <string>
 #include <unistd.h>
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "files/files.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "shell/config.h"
 #include "shell/criterr.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "shell/params.h"
-#include "shell/screen.h"
+#include "shell/menus.h"
+#include "state/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"

@@ -2,8 +2,8 @@
 #include <set>
 #include <string>
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "fixture.h"
 #include "link/tuneDataFormat.h"
 

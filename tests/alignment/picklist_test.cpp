@@ -1,8 +1,8 @@
 #include <string>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 #include "toolkit/zEventQueue.h"
 
 using namespace pc::key;

@@ -12,12 +12,12 @@
 #include "HeadlessRadio.h"
 #include "RadioEngine.h"
 #include "alignment/alignScreen.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zEventQueue.h"
 
 class ScreenTest : public TalvoTest {

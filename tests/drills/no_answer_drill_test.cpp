@@ -4,10 +4,10 @@
 #include <cstdint>
 #include <string>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 
 namespace {
 

@@ -4,7 +4,7 @@ set -euo pipefail
 
 TALVO=${1:?talvo binary}
 BUILD=${2:?build directory}
-SIM="$BUILD/qm4400-sim"
+SIM="$BUILD/bin/qm4400-sim"
 E2E_DIR=$(mktemp -d /tmp/talvo-e2e.XXXXXX)
 SESSION="talvo-e2e-$$"
 SIM_PID=""

@@ -8,13 +8,13 @@
 #include <cstring>
 #include <string>
 
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "files/FileSelect.h"
 #include "files/files.h"
 #include "pc/dosfs.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 
 class FilesTest : public TalvoTest {
 protected:

@@ -7,11 +7,11 @@
 
 #include "HeadlessRadio.h"
 #include "RadioEngine.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 
 using sim::hex;
 

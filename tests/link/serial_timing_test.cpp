@@ -1,5 +1,5 @@
 #include "link_fixture.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 
 using SerialTimingTest = LinkTest;

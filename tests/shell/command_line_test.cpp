@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "shell/talvo.h"
 
 namespace {

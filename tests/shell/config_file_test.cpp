@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 
 namespace {
 static testing_talvo::Reset reset_config([] {

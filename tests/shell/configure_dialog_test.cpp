@@ -4,8 +4,8 @@
 #include <filesystem>
 
 #include "shell/config.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 
 class ConfigureDialog : public TalvoTest {
 protected:

@@ -5,8 +5,8 @@
 
 #include "pc/dosfs.h"
 #include "shell/criterr.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "toolkit/zCEHandler.h"
 
 namespace {

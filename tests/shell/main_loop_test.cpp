@@ -6,9 +6,9 @@
 
 #include "HeadlessRadio.h"
 #include "RadioEngine.h"
-#include "files/BandSelect.h"
-#include "shell/globals.h"
-#include "shell/screen.h"
+#include "state/BandSelect.h"
+#include "state/globals.h"
+#include "state/colours.h"
 #include "shell/talvo.h"
 
 using sim::hex;

@@ -4,12 +4,12 @@
 
 #include "HeadlessRadio.h"
 #include "RadioEngine.h"
-#include "alignment/allRadioData.h"
-#include "files/BandSelect.h"
+#include "state/allRadioData.h"
+#include "state/BandSelect.h"
 #include "link/radio.h"
-#include "shell/globals.h"
+#include "state/globals.h"
 #include "shell/params.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 
 using sim::hex;
 

@@ -13,11 +13,11 @@
 #include <thread>
 
 #include "PollPc.h"
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"
 #include "pc/serial_termios.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 
 extern char** environ;
 

@@ -1,4 +1,5 @@
-#include "shell/screen.h"
+#include "shell/menus.h"
+#include "state/colours.h"
 #include "toolkit/zTUI.h"
 #include "toolkit_fixture.h"
 

@@ -2,9 +2,9 @@
 #include <string>
 #include <vector>
 
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 #include "fixture.h"
-#include "shell/screen.h"
+#include "state/colours.h"
 #include "toolkit/zEventQueue.h"
 #include "widgets/BigMenu.h"
 

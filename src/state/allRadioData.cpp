@@ -1,12 +1,9 @@
-#include "alignment/allRadioData.h"
+#include "state/allRadioData.h"
 
 #include <cstring>
 
-#include "files/BandSelect.h"
-#include "link/tuneDataFormat.h"
+#include "state/BandSelect.h"
 
-// The live tuning record comes first: the data set's operations send through it.
-tuneDataFormat tuneData;
 allRadioData allradiodata;
 
 int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];

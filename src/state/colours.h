@@ -1,4 +1,4 @@
-// Screen layout, colour attribute sets and the menu bar.
+// The colour attribute sets and the two windows every screen draws in.
 #pragma once
 
 #include <cstdint>
@@ -12,10 +12,6 @@ extern uint8_t* const colour_sets[12];
 
 extern const zScreenSpec scr_spec;  // main window
 extern const zScreenSpec msg_spec;  // message line
-extern const zMenSysSpec menu_spec;
-
-extern const zMenuData mbar, file_menu, general_menu, full_menu, help_menu;
-extern const zBitVec16 file_act, general_act, full_act, help_act;
 
 // Copy the "Mono" (flag != 0) or "Color" (flag == 0) defaults into the live sets.
 void set_colors(int16_t mono);
