@@ -260,7 +260,8 @@ int16_t talvo() {
 
 int talvo_run(int argc, char** argv) {
     // getcwd allocates the buffer; it goes on every way out.
-    std::unique_ptr<char, decltype(&std::free)> start_dir(getcwd(nullptr, 0), &std::free);
+    std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
+    start_dir = cwd ? cwd.get() : "";
     read_config();
 
     for (int i = 1; i < argc && argv[i]; ++i) {
@@ -302,5 +303,5 @@ int talvo_run(int argc, char** argv) {
 
     // The file dialog may have changed the directory; the result of going
     // back is the program's exit status.
-    return start_dir ? chdir(start_dir.get()) : 0;
+    return cwd ? chdir(cwd.get()) : 0;
 }

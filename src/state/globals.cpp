@@ -9,6 +9,12 @@ int32_t count_10ms = 0;
 char curr_file[81] = "uhf_d.def";
 int16_t crit_err_flag = 0;
 std::string serial_device;
+std::string start_dir;
+
+std::string start_dir_path(const std::string& name) {
+    if (start_dir.empty() || name.empty() || name[0] == '/') return name;
+    return start_dir + "/" + name;
+}
 
 std::string serial_device_path() {
     if (!serial_device.empty()) return serial_device;
@@ -23,4 +29,5 @@ void reset_globals() {
     std::strcpy(curr_file, "uhf_d.def");
     crit_err_flag = 0;
     serial_device.clear();
+    start_dir.clear();
 }

@@ -18,5 +18,11 @@ extern std::string serial_device;
 // The device path the serial line uses for the current com_port.
 std::string serial_device_path();
 
+// The directory TALVO was started in: TALVO.CFG and the files kept beside it
+// live there, whichever directory the file dialog has moved to since.
+extern std::string start_dir;
+// The path of a file kept beside TALVO.CFG (name alone while start_dir is unknown).
+std::string start_dir_path(const std::string& name);
+
 // Resets every global to its start value (tests).
 void reset_globals();
