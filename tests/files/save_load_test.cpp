@@ -1,5 +1,5 @@
 #include "files_fixture.h"
-#include "files/scratch_mount.h"
+#include "scratch_mount.h"
 
 #include <cerrno>
 #include <filesystem>

@@ -1,6 +1,6 @@
 #include "fixture.h"
 #include "tempdir.h"
-#include "files/scratch_mount.h"
+#include "scratch_mount.h"
 
 #include <cerrno>
 #include <filesystem>
