@@ -151,15 +151,18 @@ int16_t BigMenu::process_event(const zEvent& ev, int buttons) {
     if (ev.code == pc::kRightDown) return -2;
     int r = ev.row - row0_, c = ev.col - col0_;
     if (r >= 1 && r <= nrows && c >= 1 && c <= inner_width) {
-        bool pick = ev.code == pc::kLeftDown || ev.code == pc::kLeftUp || (ev.code == pc::kMoved && buttons == 1);
-        if (!pick) return -4;
+        bool moves = ev.code == pc::kLeftDown || (ev.code == pc::kMoved && buttons == 1);
+        if (!moves && ev.code != pc::kLeftUp) return -4;
         if (!may_choose(top + r)) return 0;
+        // Only a press or a drag moves the highlight; the release chooses what
+        // is highlighted, wherever over the items it comes.
+        if (ev.code == pc::kLeftUp) return static_cast<int16_t>(top + current);
         if (r != current) {
             modify(current, 0);
             current = static_cast<int16_t>(r);
             modify(current, 1);
         }
-        return ev.code == pc::kLeftUp ? static_cast<int16_t>(top + current) : 0;
+        return 0;
     }
     if (ev.code == pc::kLeftDown && !contains(ev.row, ev.col)) return -2;
     return -4;
