@@ -27,7 +27,7 @@ int zHotIndex(const char* text, int16_t hot) {
 
 zMenu::zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenuData& data, zScreenArea* comment,
              void*, int save)
-    : row_(row), col_(col), atr_(atr), allowed_(allowed), data_(data), comment_(comment) {
+    : row_(row), col_(col), save_(save), atr_(atr), allowed_(allowed), data_(data), comment_(comment) {
     int widest = 0;
     for (int i = 0; i < data_.count; ++i) {
         int len = data_.items && data_.items[i] ? static_cast<int>(std::strlen(data_.items[i])) : 0;
@@ -42,7 +42,18 @@ zMenu::zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenu
 
 zMenu::~zMenu() = default;
 
-void zMenu::title(const char* text) { box_->title(text); }
+// A title wider than the items widens the menu to the right, far enough for
+// a frame line on either side of it; the items stay where they are.
+void zMenu::title(const char* text) {
+    int len = text ? static_cast<int>(std::strlen(text)) : 0;
+    if (len > width_) {
+        width_ = len + 2;
+        box_.reset();  // put back what the narrower box covered before covering it again
+        box_ = std::make_unique<zBox>(row_, col_, data_.count + 2, width_ + 2, atr_, save_);
+        refresh();
+    }
+    box_->title(text);
+}
 
 void zMenu::draw_item(int i, bool hi) {
     if (i < 1 || i > data_.count) return;

@@ -23,6 +23,8 @@ public:
     zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenuData& data,
           zScreenArea* comment = nullptr, void* none = nullptr, int save = 1);
     ~zMenu();
+    // Centred on the top frame line; a title wider than the items first
+    // widens the menu to the right (one frame line either side of it).
     void title(const char* text);
     // Returns item n (1-based) for Enter, hot key or a left release on the item;
     // n+20 Space; n+40 PgUp; n+60 PgDn; n+128 F1 (n the highlighted item);
@@ -53,7 +55,7 @@ private:
     int next_allowed(int from, int dir) const;
     int item_at(int screen_row, int screen_col) const;
     int hot_item(uint8_t ascii) const;
-    int row_, col_;
+    int row_, col_, save_;
     zAttrSet atr_;
     const zBitVec& allowed_;
     const zMenuData& data_;
