@@ -135,18 +135,18 @@ int zMenu::select(int start) {
     for (;;) {
         zEvent ev = zEQ.get(255, 1);
         last_event = ev;
-        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return -3;
+        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return kTimerOrBreak;
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             switch (k) {
                 case pc::key::Enter:
                     if (allowed(cur_)) return cur_;
                     continue;
-                case pc::key::Space: return cur_ + 20;
-                case pc::key::PgUp: return cur_ + 40;
-                case pc::key::PgDn: return cur_ + 60;
-                case pc::key::F1: return cur_ + 128;
-                case pc::key::Esc: return -2;
+                case pc::key::Space: return cur_ + kSpaceOffset;
+                case pc::key::PgUp: return cur_ + kPgUpOffset;
+                case pc::key::PgDn: return cur_ + kPgDnOffset;
+                case pc::key::F1: return cur_ + kF1Bit;
+                case pc::key::Esc: return kCancel;
                 case pc::key::Up: move_to(next_allowed(cur_, -1)); continue;
                 case pc::key::Down: move_to(next_allowed(cur_, 1)); continue;
                 case pc::key::Home: move_to(next_allowed(0, 1)); continue;
@@ -163,11 +163,11 @@ int zMenu::select(int start) {
                 move_to(h);
                 return h;
             }
-            if (pass_outside) return kOutside;
+            if (pass_outside) return kPass;
             continue;
         }
         if (ev.type != pc::kMouse) continue;
-        if (ev.code == pc::kRightDown) return -2;
+        if (ev.code == pc::kRightDown) return kCancel;
         int item = item_at(ev.row, ev.col);
         if (item) {
             bool dragging = ev.code == pc::kMoved && (ev.shift & 1);
@@ -177,7 +177,7 @@ int zMenu::select(int start) {
                 return item;
             }
         } else if (pass_outside && ev.code == pc::kLeftDown && !box_->contains(ev.row, ev.col)) {
-            return kOutside;
+            return kPass;
         }
     }
 }

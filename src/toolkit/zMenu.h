@@ -26,6 +26,17 @@ public:
     // Centred on the top frame line; a title wider than the items first
     // widens the menu to the right (one frame line either side of it).
     void title(const char* text);
+    // What select() returns besides an item number; the long pick list gives
+    // the same codes.
+    static constexpr int kCancel = -2;        // Esc or the right button
+    static constexpr int kTimerOrBreak = -3;  // a timer or Ctrl-Break event
+    static constexpr int kPass = -4;          // an event left to the caller
+    // Keys that end the selection on the highlighted item n without choosing it.
+    static constexpr int kSpaceOffset = 20;  // Space: n + 20
+    static constexpr int kPgUpOffset = 40;   // PgUp: n + 40
+    static constexpr int kPgDnOffset = 60;   // PgDn: n + 60
+    static constexpr int kF1Bit = 0x80;      // F1: n + 128 (bit 0x80 set)
+
     // Returns item n (1-based) for Enter, hot key or a left release on the item;
     // n+20 Space; n+40 PgUp; n+60 PgDn; n+128 F1 (n the highlighted item);
     // -2 Esc or the right button (a left press outside the menu is ignored);
@@ -42,8 +53,8 @@ public:
     bool arrows_leave = false;
     static constexpr int kLeft = -10, kRight = -11;
     // With `pass_outside` (zTUI's pull-downs), a left press outside the menu and
-    // a key the menu does not use are handed back as kOutside in `last_event`.
-    static constexpr int kOutside = -4;
+    // a key the menu does not use end the selection with kPass, the event in
+    // `last_event`.
     bool pass_outside = false;
     zEvent last_event;
 
