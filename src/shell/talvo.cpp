@@ -30,7 +30,7 @@
 namespace {
 int16_t calibrate_pending = 1;
 
-const char kVersion[] = "1.30";
+const char kVersion[] = TALVO_VERSION;
 const char kStatus[] = "  <Space> for change Test Parameters   F10 for menus ";
 const char kUsage[] =
     "talvo [-h/?] [-c<n>] \n"
@@ -132,7 +132,7 @@ void show_about() {
     zNotice about(7, 18, warning_atr,
                   "            T A L V O\n"
                   "    QM-4400 Alignment Software\n"
-                  "           Version 1.30\n"
+                  "           Version " TALVO_VERSION "\n"
                   "\n"
                   " Aligns QM-4400 hand-held FM radios:\n"
                   " power, deviation, squelch, receiver\n"
