@@ -1,6 +1,7 @@
 // A vertical menu in a framed box.  Item i (from 1) is on the box's row i as
 // a blank, its text and blanks up to the widest text + 2; the box is the
-// widest text + 4 wide and count + 2 high, its corner at (row, col).
+// widest text + 4 wide (wider for a wider title) and count + 2 high, its
+// corner at (row, col).
 // Items are drawn in the normal attribute (byte 1), barred ones in byte 3,
 // the hot letter of an allowed item in byte 4, the highlighted item whole in
 // byte 2.
