@@ -39,15 +39,6 @@ keys Space
 screen | grep -qF "man talvo" || fail "-h: no usage left on the terminal"
 tmux kill-server 2>/dev/null || true
 
-# Mark the packaged Low VHF A file (middle frequency 34.0 MHz) to see it is the one read.
-sed -i 's/^b412,.*/b412,0206cc80/' "$root/usr/share/talvo/LVHF_A.DEF"
-e2e_sim --announce-delay 300
-e2e_start "-d$E2E_DIR/radio"
-wait_for "Freq. Band"
-keys Enter
-wait_for "QM-4400 Alignment Software -- v 1.30" 15
-row 5 | grep -q "LVHF_A.DEF" || fail "file name: $(row 5)"
-row 5 | grep -q "Freq Mid   34.0 MHz" || fail "the packaged band file was not read: $(row 5)"
-keys F10 Up Enter
-[ "$(exit_status)" = 0 ] || fail "exit status"
+# The packaged band default files are the ones talvo reads.
+band_file_read_from "$root/usr/share/talvo"
 echo "package: ok"

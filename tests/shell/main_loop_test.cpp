@@ -330,6 +330,24 @@ void exit_twice(pc::HeadlessPc& p, int32_t at) {
     p.key(pc::key::Enter);
 }
 
+// A run of its own: a fresh PC, radio and directory, the globals reset.
+struct OwnRun {
+    TempDir dir;
+    pc::HeadlessPc p;
+    sim::RadioEngine engine{"QM440777"};
+    sim::HeadlessRadio radio{engine, p};
+    OwnRun() {
+        pc::set_pc(&p);
+        testing_talvo::reset_program_state();
+        p.keep_frames = true;
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> f;
+        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
+        return f;
+    }
+};
+
 const pc::Video* last_with(const pc::HeadlessPc& p, int row, int col, const std::string& text) {
     const pc::Video* found = nullptr;
     for (const auto& v : p.frames)
@@ -343,27 +361,18 @@ TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadi
     std::vector<std::string> plain;
     std::vector<uint8_t> plain_cfg;
     {
-        TempDir plain_dir;
-        pc::HeadlessPc plain_pc;
-        pc::set_pc(&plain_pc);
-        sim::RadioEngine plain_engine{"QM440777"};
-        sim::HeadlessRadio attached(plain_engine, plain_pc);
-        band_and_step(plain_pc);
-        exit_twice(plain_pc, kAfterStep + 100);
+        OwnRun r;
+        band_and_step(r.p);
+        exit_twice(r.p, kAfterStep + 100);
         EXPECT_EQ(run(), 0);
-        for (const auto& bytes : plain_engine.frames()) plain.push_back(hex(bytes));
+        plain = r.sent();
         plain_cfg = TempDir::read("TALVO.CFG");
     }
     ASSERT_EQ(plain.back(), "D4 00 01 D5");
     for (Action a : {BandStep, Open, ConfigChange}) {
         SCOPED_TRACE(a);
-        TempDir run_dir;
-        testing_talvo::reset_program_state();
-        pc::HeadlessPc p;
-        pc::set_pc(&p);
-        p.keep_frames = true;
-        sim::RadioEngine e{"QM440777"};
-        sim::HeadlessRadio attached(e, p);
+        OwnRun r;
+        pc::HeadlessPc& p = r.p;
         band_and_step(p);
         action_keys(p, a, kAfterStep);
         p.key(pc::key::Esc);  // No
@@ -383,9 +392,7 @@ TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadi
         EXPECT_EQ(quit->text(6, 12, 4), "COM1");
         EXPECT_EQ(quit->at(5, 12).attr, 0x0F) << "the panel keeps the Mono colours";
         EXPECT_FALSE(screen_shows(p, "<Path>")) << "no file dialog";
-        std::vector<std::string> sent;
-        for (const auto& bytes : e.frames()) sent.push_back(hex(bytes));
-        EXPECT_EQ(sent, plain) << "nothing sent for the declined action; the change stored at the end";
+        EXPECT_EQ(r.sent(), plain) << "nothing sent for the declined action; the change stored at the end";
         EXPECT_EQ(TempDir::read("TALVO.CFG"), plain_cfg) << "TALVO.CFG keeps its bytes";
         EXPECT_EQ(main_atr[1], 0x07) << "the Mono colours are back in memory";
     }
@@ -407,13 +414,8 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
-        TempDir run_dir;
-        testing_talvo::reset_program_state();
-        pc::HeadlessPc p;
-        pc::set_pc(&p);
-        p.keep_frames = true;
-        sim::RadioEngine e{"QM440777"};
-        sim::HeadlessRadio attached(e, p);
+        OwnRun r;
+        pc::HeadlessPc& p = r.p;
         band_and_step(p);
         action_keys(p, c.action, kAfterStep);
         p.key(pc::key::Enter);  // Yes
@@ -421,8 +423,7 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(p.script_left(), 0u);
         ASSERT_NE(last_with(p, 9, 27, kDiscard), nullptr);
-        std::vector<std::string> sent;
-        for (const auto& bytes : e.frames()) sent.push_back(hex(bytes));
+        const std::vector<std::string> sent = r.sent();
         switch (c.action) {
             case BandStep:
                 EXPECT_NE(last_with(p, 5, 12, "UHF_A.DEF "), nullptr);
