@@ -100,7 +100,7 @@ void gen_menu(int16_t item) {
         std::snprintf(config_items[1], sizeof config_items[1], "COM Port  COM%d", (com_port & 3) + 1);
 }
 
-int16_t configure() {
+int16_t configure(bool (*confirm)()) {
     // The dialog keeps the colours it opened in: a new video type shows only
     // when the whole screen is rebuilt.
     uint8_t shown_msg[6], shown_menu[6];
@@ -108,6 +108,8 @@ int16_t configure() {
     std::memcpy(shown_menu, menu1_atr, sizeof shown_menu);
     zScreenArea msg(msg_spec.row, msg_spec.col, msg_spec.height, msg_spec.width, shown_msg);
     int16_t old_type = vdu_type, old_port = com_port;
+    uint8_t old_sets[12][6];
+    for (int i = 0; i < 12; ++i) std::memcpy(old_sets[i], colour_sets[i], 6);
     gen_menu(1);
     gen_menu(2);
     {
@@ -129,6 +131,20 @@ int16_t configure() {
         }
     }
     if (vdu_type != old_type || com_port != old_port) {
+        if (confirm) {
+            // Asked in the colours on the screen; declined, all is as it was.
+            uint8_t new_sets[12][6];
+            for (int i = 0; i < 12; ++i) {
+                std::memcpy(new_sets[i], colour_sets[i], 6);
+                std::memcpy(colour_sets[i], old_sets[i], 6);
+            }
+            if (!confirm()) {
+                vdu_type = old_type;
+                com_port = old_port;
+                return 0;
+            }
+            for (int i = 0; i < 12; ++i) std::memcpy(colour_sets[i], new_sets[i], 6);
+        }
         write_config();
         return 1;
     }

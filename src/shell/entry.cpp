@@ -1,6 +1,5 @@
-// main() on a Linux terminal: the terminal PC, the serial line (traced when
-// asked), then the program.
-#include <cctype>
+// main() on a Linux terminal: the options, the serial line (traced when
+// asked), the terminal PC, then the program.
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,28 +9,20 @@
 #include "link/radio.h"
 #include "pc/linux_pc.h"
 #include "pc/serial_trace.h"
+#include "shell/options.h"
 #include "shell/talvo.h"
 
-namespace {
-// The file named by -t<file> (also /t<file>); empty when none.
-std::string trace_file(int argc, char** argv) {
-    std::string path;
-    for (int i = 1; i < argc && argv[i]; ++i) {
-        const char* a = argv[i];
-        if ((a[0] == '-' || a[0] == '/') && std::tolower(static_cast<unsigned char>(a[1])) == 't' && a[2])
-            path = a + 2;
-    }
-    return path;
-}
-}  // namespace
-
 int talvo_main(int argc, char** argv) {
+    Options opt = parse_options(argc, argv);
+    // A path where an option was expected is explained before the terminal is taken.
+    if (opt.path) return explain_path(opt);
     std::unique_ptr<pc::SerialLine> line = radio_serial_line();
-    std::string trace = trace_file(argc, argv);
-    if (!trace.empty()) {
+    // A run that only shows a box talks to no radio: no trace file for it.
+    if (!opt.trace.empty() && !opt.ends()) {
         auto traced = std::make_unique<pc::TracedSerial>(std::move(line));
-        if (!traced->open(trace)) {
-            std::fprintf(stderr, "talvo: cannot open the trace file %s: %s\n", trace.c_str(), std::strerror(errno));
+        if (!traced->open(opt.trace)) {
+            std::fprintf(stderr, "talvo: cannot open the trace file %s: %s\n", opt.trace.c_str(),
+                         std::strerror(errno));
             return 1;
         }
         line = std::move(traced);
@@ -40,8 +31,9 @@ int talvo_main(int argc, char** argv) {
     if (!pc) return 1;
     pc->set_serial(std::move(line));
     pc::set_pc(pc.get());
-    int rc = talvo_run(argc, argv);
+    int rc = talvo_run(opt);
     pc->shutdown();
     pc::set_pc(nullptr);
+    print_after_box(opt);
     return rc;
 }

@@ -6,6 +6,7 @@
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 #include "state/colours.h"
+#include "shell/talvo.h"
 #include "toolkit/display.h"
 
 namespace {
@@ -64,6 +65,8 @@ namespace {
 void field_action(allRadioData& d) {
     switch (d.cursor) {
         case 0:
+            // The next band's defaults replace what was sent to the radio.
+            if (!discard_confirmed()) break;
             bandSelect.inc_band();
             re_display = 1;
             break;

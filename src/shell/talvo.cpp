@@ -1,6 +1,5 @@
 #include "shell/talvo.h"
 
-#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,12 +107,7 @@ void draw_main_texts(zScreenArea& w) {
 bool quit_flow(zTUI& tui) {
     if (data_edited == 0) return true;
     tui.area(0).cursor();
-    bool yes;
-    {
-        zDecision ask(8, 25, "Quit and Save data to Radio?", warning_atr, 0);
-        yes = ask.choice();
-    }
-    if (!yes) return false;
+    if (!ask_warning("Quit and Save data to Radio?")) return false;
     if (allradiodata.tuneEnd()) return true;
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so stay and let the technician try again or save.
@@ -127,6 +121,15 @@ bool quit_flow(zTUI& tui) {
     return false;
 }
 }  // namespace
+
+bool ask_warning(const char* question) {
+    zDecision ask(8, 25, question, warning_atr, 0);
+    return ask.choice();
+}
+
+bool discard_confirmed() {
+    return data_edited == 0 || ask_warning("Discard changes not stored in the radio?");
+}
 
 void show_about() {
     zNotice about(7, 18, warning_atr,
@@ -172,15 +175,9 @@ int16_t talvo() {
     switch (tuneStart()) {
         case 1:
             break;
-        case 2: {
-            bool quit;
-            {
-                zDecision ask(8, 25, "Do you want to Quit alignment?", warning_atr, 0);
-                quit = ask.choice();
-            }
-            if (quit) return 1;
+        case 2:
+            if (ask_warning("Do you want to Quit alignment?")) return 1;
             break;
-        }
         default:
             return 0;
     }
@@ -230,10 +227,12 @@ int16_t talvo() {
             case zTUI::kClosed:
                 if (ev.type == pc::kBreak) warn_break();
                 break;
-            case kCmdOpen: discLoad(); break;
+            case kCmdOpen:
+                if (discard_confirmed()) discLoad();
+                break;
             case kCmdSave: discSave(); break;
             case kCmdConfigure:
-                if (configure()) {
+                if (configure(discard_confirmed)) {
                     cycle.teardown();
                     return 0;
                 }
@@ -258,45 +257,20 @@ int16_t talvo() {
     }
 }
 
-int talvo_run(int argc, char** argv) {
+int talvo_run(int argc, char** argv) { return talvo_run(parse_options(argc, argv)); }
+
+int talvo_run(const Options& opt) {
+    if (opt.path) return explain_path(opt);
     // getcwd allocates the buffer; it goes on every way out.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
     read_config();
 
-    for (int i = 1; i < argc && argv[i]; ++i) {
-        const char* a = argv[i];
-        if (a[0] != '-' && a[0] != '/') continue;
-        int letter = std::tolower(static_cast<unsigned char>(a[1]));
-        switch (letter) {
-            case 'h':
-            case '?':
-                return usage_box(0);
-            case 'c': {
-                int n = std::atoi(a + 2);
-                if (n == 1 || n == 2) {
-                    com_port = static_cast<int16_t>(n - 1);
-                } else {
-                    return usage_box(1);
-                }
-                break;
-            }
-            case 'v':
-                pc::the_pc().set_mode(std::atoi(a + 2));
-                break;
-            case 't':
-                // The serial trace file; opened before the terminal was taken.
-                if (a[2] == '\0') return usage_box(2);
-                break;
-            case 'd':
-                // The serial device for the whole run (a USB lead, say).
-                if (a[2] == '\0') return usage_box(2);
-                serial_device = resolve_serial_device(a + 2);
-                break;
-            default:
-                return usage_box(2);
-        }
-    }
+    // What the options set before one of them ended the program still counts.
+    for (int mode : opt.modes) pc::the_pc().set_mode(mode);
+    if (opt.com_port >= 0) com_port = opt.com_port;
+    if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
+    if (opt.box >= 0) return usage_box(opt.box);
 
     while (talvo() != 1) {
     }

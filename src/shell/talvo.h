@@ -3,11 +3,19 @@
 
 #include <cstdint>
 
+#include "shell/options.h"
+
 // main() of the program: sets up the terminal PC and runs the cycles.
 int talvo_main(int argc, char** argv);
 // The program's own main on whatever PC is current (tests call it headless).
 int talvo_run(int argc, char** argv);
+int talvo_run(const Options& opt);
 int16_t talvo();
 [[noreturn]] void show_usage(int16_t code);
 void show_about();
+// A yes/no question where the quit question stands, in the warning colours.
+bool ask_warning(const char* question);
+// True when nothing sent to the radio would be lost, or the technician agrees
+// to lose it.
+bool discard_confirmed();
 void warn_break();

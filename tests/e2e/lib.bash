@@ -306,3 +306,19 @@ wait_pid_gone() {
   done
   fail "process $pid still runs: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
 }
+
+# band_file_read_from DIR: with $TALVO and $SIM an installed copy whose band
+# files are in DIR, mark DIR/LVHF_A.DEF (middle frequency 34.0 MHz), start the
+# radio and talvo, choose Low VHF A and see that the marked file is the one read.
+band_file_read_from() {
+  sed -i 's/^b412,.*/b412,0206cc80/' "$1/LVHF_A.DEF"
+  e2e_sim --announce-delay 300
+  e2e_start "-d$E2E_DIR/radio"
+  wait_for "Freq. Band"
+  keys Enter
+  wait_for "QM-4400 Alignment Software -- v 1.30" 15
+  row 5 | grep -q "LVHF_A.DEF" || fail "file name: $(row 5)"
+  row 5 | grep -q "Freq Mid   34.0 MHz" || fail "the band file in $1 was not read: $(row 5)"
+  keys F10 Up Enter
+  [ "$(exit_status)" = 0 ] || fail "exit status"
+}

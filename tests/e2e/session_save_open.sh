@@ -54,9 +54,12 @@ awk -F, 'NR <= 4 { print; next }
 cmp "$saved" "$E2E_DIR/expected.adj" || fail "saved file differs: $(diff "$saved" "$E2E_DIR/expected.adj" | head -5)"
 cp "$saved" "$E2E_DIR/first-save.adj"
 
-# Files/Open of the saved file sends nothing for this band.
+# Files/Open of the saved file sends nothing for this band.  The steps are
+# in the file but not yet in the radio, so Open asks first.
 log_mark
 keys M-f Enter
+wait_for "Discard changes not stored in the radio?"
+keys Enter
 wait_for "<Name>"
 name_field bench1.adj
 keys Enter

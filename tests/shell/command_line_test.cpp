@@ -39,6 +39,10 @@ TEST_F(CommandLine, UsageAndErrorBoxesAtRow3Column3EndWithStatus1AfterAKey) {
         {{"-h"}, kUsage0},       {{"-H"}, kUsage0},       {{"-?"}, kUsage0},      {{"/?"}, kUsage0},
         {{"-c3"}, kBadCom},      {{"-c4"}, kBadCom},      {{"-c"}, kBadCom},      {{"-c", "2"}, kBadCom},
         {{"-x"}, kBadOption},    {{"-"}, kBadOption},     {{"junk", "-x"}, kBadOption},
+        {{"/h"}, kUsage0},       {{"/"}, kBadOption},     {{"-t"}, kBadOption},   {{"-d"}, kBadOption},
+        // The trace option is one option among the others.
+        {{"-h", "-ttrace.txt"}, kUsage0},                 {{"-ttrace.txt", "-x"}, kBadOption},
+        {{"-x", "-t/no-such-dir/trace.txt"}, kBadOption}, {{"-ttrace.txt", "-c3"}, kBadCom},
     };
     for (const auto& c : cases) {
         pc::HeadlessPc box_pc;
@@ -91,9 +95,36 @@ TEST_F(CommandLine, TheCommandLinePortIsNotWrittenToTheConfiguration) {
 }
 
 TEST_F(CommandLine, ADeviceOptionNamesTheSerialLine) {
-    pc.key(pc::key::Esc);
-    EXPECT_EQ(run({"-d/dev/ttyUSB7"}), 0);
-    EXPECT_EQ(serial_device_path(), "/dev/ttyUSB7");
+    for (const char* arg : {"-d/dev/ttyUSB7", "/d/dev/ttyUSB7", "/dttyUSB7"}) {
+        pc.key(pc::key::Esc);
+        EXPECT_EQ(run({arg}), 0) << arg;
+        EXPECT_EQ(serial_device_path(), "/dev/ttyUSB7") << arg;
+    }
+}
+
+TEST_F(CommandLine, AnExistingPathIsNotAnOptionAndIsExplainedWithoutAScreen) {
+    TempDir::write("trace.txt", std::string("kept\n"));
+    const std::string file = dir.path() + "/trace.txt";
+    struct Case {
+        std::vector<std::string> args;
+        std::string says;
+    } cases[] = {
+        {{"/dev/null"}, "talvo: /dev/null is a device, not an option: a serial device is given as -d/dev/null\n"},
+        {{"-c2", file}, "talvo: " + file + " is a file, not an option: a trace file is given as -t" + file + "\n"},
+        {{dir.path()}, "talvo: " + dir.path() + " is a directory, not an option (-d<device>, -t<file>)\n"},
+    };
+    for (const auto& c : cases) {
+        pc::HeadlessPc quiet;
+        pc::set_pc(&quiet);
+        quiet.keep_frames = true;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(run(c.args), 1) << c.args.back();
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says);
+        EXPECT_TRUE(quiet.frames.empty()) << "nothing drawn";
+        EXPECT_FALSE(std::filesystem::exists("TALVO.CFG")) << "nothing written";
+    }
+    EXPECT_EQ(TempDir::read("trace.txt").size(), 5u);
+    pc::set_pc(&pc);
 }
 
 namespace {

@@ -286,3 +286,176 @@ TEST_F(MainLoop, AnUnconfirmedEndOfAlignmentKeepsTheProgramRunning) {
     EXPECT_EQ(pc.frames.back().text(2, 20, 36), kVersionLine);
     EXPECT_EQ(data_edited, 1);
 }
+
+namespace {
+const char kDiscard[] = "Discard changes not stored in the radio?";
+
+// What would read other values over the ones sent to the radio (a band step,
+// Files/Open) or restart the cycle (a changed configuration).
+enum Action { BandStep, Open, ConfigChange };
+
+void menu_keys(pc::HeadlessPc& p, uint16_t alt, char hot, int32_t at) {
+    p.key(alt, at);
+    p.key(pc::key::of_char(static_cast<uint8_t>(hot)));
+}
+
+void action_keys(pc::HeadlessPc& p, Action a, int32_t at) {
+    switch (a) {
+        case BandStep: p.key(pc::key::Space, at); break;
+        case Open: menu_keys(p, pc::key::AltF, 'o', at); break;
+        case ConfigChange:
+            menu_keys(p, pc::key::AltF, 'c', at);
+            p.key(pc::key::Enter);  // VDU Type: Color
+            p.key(pc::key::End);    // COM Port
+            p.key(pc::key::Enter);  // COM2
+            p.key(pc::key::Esc);    // close the dialog
+            break;
+    }
+}
+
+// VHF C (whose test frequencies Files/Open sends again), a TX Power step.
+void band_and_step(pc::HeadlessPc& p) {
+    for (int i = 0; i < 3; ++i) p.key(pc::key::Down);
+    p.key(pc::key::Enter);
+    menu_keys(p, pc::key::AltG, 'g', 400);
+    p.key(pc::key::PgUp, 600);
+    p.key(pc::key::Esc, 900);
+}
+
+// EXit declined once (the change is still there), then confirmed.
+void exit_twice(pc::HeadlessPc& p, int32_t at) {
+    menu_keys(p, pc::key::AltF, 'x', at);
+    p.key(pc::key::Esc);
+    menu_keys(p, pc::key::AltF, 'x', at + 200);
+    p.key(pc::key::Enter);
+}
+
+// A run of its own: a fresh PC, radio and directory, the globals reset.
+struct OwnRun {
+    TempDir dir;
+    pc::HeadlessPc p;
+    sim::RadioEngine engine{"QM440777"};
+    sim::HeadlessRadio radio{engine, p};
+    OwnRun() {
+        pc::set_pc(&p);
+        testing_talvo::reset_program_state();
+        p.keep_frames = true;
+    }
+    std::vector<std::string> sent() const {
+        std::vector<std::string> f;
+        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
+        return f;
+    }
+};
+
+const pc::Video* last_with(const pc::HeadlessPc& p, int row, int col, const std::string& text) {
+    const pc::Video* found = nullptr;
+    for (const auto& v : p.frames)
+        if (v.text(row, col, static_cast<int>(text.size())) == text) found = &v;
+    return found;
+}
+}  // namespace
+
+TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadio) {
+    // The same session without the action, for the frames the radio must see.
+    std::vector<std::string> plain;
+    std::vector<uint8_t> plain_cfg;
+    {
+        OwnRun r;
+        band_and_step(r.p);
+        exit_twice(r.p, kAfterStep + 100);
+        EXPECT_EQ(run(), 0);
+        plain = r.sent();
+        plain_cfg = TempDir::read("TALVO.CFG");
+    }
+    ASSERT_EQ(plain.back(), "D4 00 01 D5");
+    for (Action a : {BandStep, Open, ConfigChange}) {
+        SCOPED_TRACE(a);
+        OwnRun r;
+        pc::HeadlessPc& p = r.p;
+        band_and_step(p);
+        action_keys(p, a, kAfterStep);
+        p.key(pc::key::Esc);  // No
+        exit_twice(p, kAfterStep + 100);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(p.script_left(), 0u);
+
+        const pc::Video* asked = last_with(p, 9, 27, kDiscard);
+        ASSERT_NE(asked, nullptr) << p.last_frame().dump();
+        EXPECT_EQ(asked->at(9, 27).attr, warning_atr[1]);
+        EXPECT_EQ(asked->at(8, 25).ch, 0xDA) << "the box of the quit question, at row 8, column 25";
+        const pc::Video* quit = last_with(p, 9, 27, "Quit and Save data to Radio?");
+        ASSERT_NE(quit, nullptr);
+        EXPECT_EQ(quit->text(5, 12, 14), "VHF_C.DEF     ");
+        EXPECT_EQ(quit->text(5, 39, 8), "160.0MHz");
+        EXPECT_EQ(quit->text(15, 61, 8), "VHF C   ");
+        EXPECT_EQ(quit->text(6, 12, 4), "COM1");
+        EXPECT_EQ(quit->at(5, 12).attr, 0x0F) << "the panel keeps the Mono colours";
+        EXPECT_FALSE(screen_shows(p, "<Path>")) << "no file dialog";
+        EXPECT_EQ(r.sent(), plain) << "nothing sent for the declined action; the change stored at the end";
+        EXPECT_EQ(TempDir::read("TALVO.CFG"), plain_cfg) << "TALVO.CFG keeps its bytes";
+        EXPECT_EQ(main_atr[1], 0x07) << "the Mono colours are back in memory";
+    }
+    pc::set_pc(&pc);
+}
+
+TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
+    struct Case {
+        Action action;
+        std::vector<std::pair<uint16_t, int32_t>> then;  // keys after Yes (not before then)
+    } cases[] = {
+        // The next band's defaults are read; nothing is left to store, so EXit ends at once.
+        {BandStep, {{pc::key::AltF, 1400}, {pc::key::of_char('x'), 0}}},
+        // The file dialog comes up; Esc cancels it (the band's test frequencies go out
+        // again) and the change is still there to store at EXit.
+        {Open, {{pc::key::Esc, 1400}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}}},
+        // The cycle starts over at the band box (Esc there ends).
+        {ConfigChange, {{pc::key::Esc, 1400}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.action);
+        OwnRun r;
+        pc::HeadlessPc& p = r.p;
+        band_and_step(p);
+        action_keys(p, c.action, kAfterStep);
+        p.key(pc::key::Enter);  // Yes
+        for (auto [k, at] : c.then) p.key(k, at);
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(p.script_left(), 0u);
+        ASSERT_NE(last_with(p, 9, 27, kDiscard), nullptr);
+        const std::vector<std::string> sent = r.sent();
+        switch (c.action) {
+            case BandStep:
+                EXPECT_NE(last_with(p, 5, 12, "UHF_A.DEF "), nullptr);
+                EXPECT_NE(last_with(p, 5, 39, "430.0MHz"), nullptr);
+                EXPECT_NE(sent.back(), "D4 00 01 D5") << "nothing left to store";
+                break;
+            case Open:
+                EXPECT_TRUE(screen_shows(p, "<Path>"));
+                ASSERT_GE(sent.size(), 2u);
+                EXPECT_EQ(sent[sent.size() - 2], "B4 00 06 13 08 B3 C8 80 D0") << "VHF C's test frequencies again";
+                EXPECT_EQ(sent.back(), "D4 00 01 D5");
+                break;
+            case ConfigChange:
+                EXPECT_EQ(com_port, 1);
+                EXPECT_EQ(TempDir::read("TALVO.CFG")[0], 0) << "Color";
+                EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 1);
+                EXPECT_TRUE(screen_shows(p, "Freq. Band"));
+                break;
+        }
+    }
+    pc::set_pc(&pc);
+}
+
+TEST_F(MainLoop, WithNothingChangedTheBandStepAndOpenAskNothing) {
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Space, kOnMainScreen);  // Low VHF A -> Low VHF B at once
+    menu(pc::key::AltF, 'o', kOnMainScreen + 100);
+    pc.key(pc::key::Esc, kOnMainScreen + 300);  // the file dialog
+    exit_program(kOnMainScreen + 400);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(pc.script_left(), 0u);
+    EXPECT_FALSE(screen_shows(pc, kDiscard));
+    EXPECT_NE(frame_with(5, 12, "LVHF_B.DEF"), nullptr);
+    EXPECT_TRUE(screen_shows(pc, "<Path>"));
+}

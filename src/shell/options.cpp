@@ -1,0 +1,96 @@
+#include "shell/options.h"
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <sys/stat.h>
+
+namespace {
+// "/dev/ttyUSB0" is a path, "/c2", "/dttyUSB0" and "/d/dev/ttyUSB0" are options
+// (no such file); a lone "/" stays a bad option.
+bool names_a_file(const char* a) {
+    struct stat st;
+    return a[0] == '/' && a[1] != '\0' && ::lstat(a, &st) == 0;
+}
+}  // namespace
+
+Options parse_options(int argc, char** argv) {
+    Options opt;
+    auto stop = [&opt](const char* a, int16_t box) {
+        opt.box = box;
+        opt.stopped_at = a;
+        return opt;
+    };
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        const char* a = argv[i];
+        if (a[0] != '-' && a[0] != '/') continue;
+        if (names_a_file(a)) {
+            opt.path = true;
+            opt.stopped_at = a;
+            return opt;
+        }
+        switch (std::tolower(static_cast<unsigned char>(a[1]))) {
+            case 'h':
+            case '?':
+                return stop(a, 0);
+            case 'c': {
+                int n = std::atoi(a + 2);
+                if (n != 1 && n != 2) return stop(a, 1);
+                opt.com_port = static_cast<int16_t>(n - 1);
+                break;
+            }
+            case 'v':
+                opt.modes.push_back(std::atoi(a + 2));
+                break;
+            case 't':
+                if (a[2] == '\0') return stop(a, 2);
+                opt.trace = a + 2;
+                break;
+            case 'd':
+                if (a[2] == '\0') return stop(a, 2);
+                opt.device = a + 2;
+                break;
+            default:
+                return stop(a, 2);
+        }
+    }
+    return opt;
+}
+
+int explain_path(const Options& opt) {
+    const char* p = opt.stopped_at.c_str();
+    struct stat st {};
+    bool known = ::stat(p, &st) == 0;  // a dangling link is neither
+    if (known && S_ISCHR(st.st_mode))
+        std::fprintf(stderr, "talvo: %s is a device, not an option: a serial device is given as -d%s\n", p, p);
+    else if (known && S_ISDIR(st.st_mode))
+        std::fprintf(stderr, "talvo: %s is a directory, not an option (-d<device>, -t<file>)\n", p);
+    else
+        std::fprintf(stderr, "talvo: %s is a file, not an option: a trace file is given as -t%s\n", p, p);
+    return 1;
+}
+
+void print_after_box(const Options& opt) {
+    switch (opt.box) {
+        case 0:
+            std::fputs(
+                "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-t<file>]\n"
+                "  -h, -?       this message\n"
+                "  -c<n>        use COM1 (-c1) or COM2 (-c2); COM3, COM4 in Files/Configure\n"
+                "  -d<device>   use this serial device (a USB lead): -d/dev/ttyUSB0, -dttyUSB0\n"
+                "  -t<file>     append a trace of every byte to and from the radio to the file\n"
+                "Options may also begin with / (/h, /c2).  The manual: man talvo\n",
+                stdout);
+            std::fflush(stdout);
+            break;
+        case 1:
+            std::fprintf(stderr, "talvo: bad COM port %s: -c1 or -c2 (talvo -h for the options)\n",
+                         opt.stopped_at.c_str());
+            break;
+        case 2:
+            std::fprintf(stderr, "talvo: bad option %s (talvo -h for the options)\n", opt.stopped_at.c_str());
+            break;
+        default:
+            break;
+    }
+}
