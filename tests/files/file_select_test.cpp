@@ -430,3 +430,24 @@ TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas
     run();
     EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }
+
+TEST_F(FileDialog, FailedChangeBeepsAndRereadsDespiteAFlagLeftFromAnEarlierCancel) {
+    crit_err_flag = 2;  // a read on a missing medium, cancelled before the dialog
+    std::string home = fs::current_path().string();
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);  // A.ADJ into the Name field
+    pc.key(pc::key::AltP);
+    pc.keys("/nowhere");
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(name_field(frame(-2)), "A.ADJ       ");
+    EXPECT_EQ(pc.beeps.size(), 2u);  // the chirp
+    // Read again: the path as it is, the pattern back in the Name field.
+    const auto& s = frame(-1);
+    EXPECT_EQ(s.text(R + 2, C + 4, 35), home + std::string(35 - home.size(), ' '));
+    EXPECT_EQ(name_field(s), "*.adj       ");
+    EXPECT_EQ(list_row(s, 3), entry(false, "A.ADJ"));
+    EXPECT_EQ(fs::current_path().string(), home);
+}
