@@ -193,7 +193,7 @@ void FileSelect::disp_frames() {
 void FileSelect::disp_name() {
     rowcol(5, 27);
     tmpattr(active_ == kName ? active_attr_ : atr_byte(1));
-    printf("%-12s", name_);
+    printf("%-12s", shown_name(name_, Directory::kColumns).c_str());
     normal();
     rowcol(7, 31);
     if (wildcard(name_) || selected_.time == 0) {
@@ -215,7 +215,7 @@ void FileSelect::disp_file(int row) {
         const auto& r = record(row);
         normal();
         putch((r.attr & dosfs::kDirectory) ? 0xFE : ' ');
-        printf("%-12s ", r.name.c_str());
+        printf("%-12s ", shown_name(r.name, Directory::kColumns).c_str());
     } else {
         tmpattr(empty_attr_);
         putch(' ');
@@ -329,12 +329,23 @@ void FileSelect::key(uint16_t k) {
         path_.edit(row0_ + 2, col0_ + 4, -1, k);
     } else if (active_ == kName) {
         selected_.time = selected_.date = 0;
-        display::set_attr(active_attr_);
-        name_editor_->edit(row0_ + 5, col0_ + 27, name_, 1, name_cursor_, k);
-        name_cursor_ = name_editor_->last_pos();
+        edit_name(k);
         disp_name();
         place_cursor();
     }
+}
+
+// A name longer than the field (one taken from the list) stays whole while
+// the keys only move the cursor; the first key that changes the text edits
+// the field's 12 characters, and the rest of the name is gone.
+void FileSelect::edit_name(uint16_t k) {
+    std::string before = std::string(name_).substr(0, Directory::kColumns);
+    char field[Directory::kColumns + 1];
+    std::memcpy(field, before.c_str(), before.size() + 1);
+    display::set_attr(active_attr_);
+    name_editor_->edit(row0_ + 5, col0_ + 27, field, 1, name_cursor_, k);
+    name_cursor_ = name_editor_->last_pos();
+    if (std::strlen(name_) <= Directory::kColumns || before != field) std::strcpy(name_, field);
 }
 
 int FileSelect::mouse(const zEvent& ev, int buttons) {
