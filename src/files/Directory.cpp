@@ -2,6 +2,12 @@
 
 #include <algorithm>
 
+std::string shown_name(const std::string& name, size_t columns) {
+    if (name.size() <= columns) return name;
+    if (columns == 0) return std::string();
+    return name.substr(0, columns - 1) + kMoreMark;
+}
+
 Directory::Directory(const char* pattern, int attr) {
     std::vector<dosfs::DirEntry> found;
     if (!dosfs::find("*.*", dosfs::kDirectory, found)) return;

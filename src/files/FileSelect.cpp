@@ -122,13 +122,19 @@ void FileSelect::change_dir(const char* path) {
     std::string to = path;
     if (to == ".." && dosfs::current_dir() == "/") {
         chirp();  // the root has no parent
-    } else if (!dosfs::change_dir(to.c_str())) {
-        if (crit_err_flag) {
-            // The technician cancelled a device error: all stays as it was.
-            crit_err_flag = 0;
-            return;
+    } else {
+        // Only a device error that this change raised, and that the
+        // technician cancelled, leaves the dialog as it was (a path names no
+        // drive here, so this is where a medium that is not ready shows).  A
+        // flag left from a Cancel elsewhere says nothing about this change.
+        crit_err_flag = 0;
+        if (!dosfs::change_dir(to.c_str())) {
+            if (crit_err_flag) {
+                crit_err_flag = 0;
+                return;
+            }
+            chirp();
         }
-        chirp();
     }
     init();
 }
@@ -187,7 +193,7 @@ void FileSelect::disp_frames() {
 void FileSelect::disp_name() {
     rowcol(5, 27);
     tmpattr(active_ == kName ? active_attr_ : atr_byte(1));
-    printf("%-12s", name_);
+    printf("%-12s", shown_name(name_, Directory::kColumns).c_str());
     normal();
     rowcol(7, 31);
     if (wildcard(name_) || selected_.time == 0) {
@@ -209,7 +215,7 @@ void FileSelect::disp_file(int row) {
         const auto& r = record(row);
         normal();
         putch((r.attr & dosfs::kDirectory) ? 0xFE : ' ');
-        printf("%-12s ", r.name.c_str());
+        printf("%-12s ", shown_name(r.name, Directory::kColumns).c_str());
     } else {
         tmpattr(empty_attr_);
         putch(' ');
@@ -323,12 +329,23 @@ void FileSelect::key(uint16_t k) {
         path_.edit(row0_ + 2, col0_ + 4, -1, k);
     } else if (active_ == kName) {
         selected_.time = selected_.date = 0;
-        display::set_attr(active_attr_);
-        name_editor_->edit(row0_ + 5, col0_ + 27, name_, 1, name_cursor_, k);
-        name_cursor_ = name_editor_->last_pos();
+        edit_name(k);
         disp_name();
         place_cursor();
     }
+}
+
+// A name longer than the field (one taken from the list) stays whole while
+// the keys only move the cursor; the first key that changes the text edits
+// the field's 12 characters, and the rest of the name is gone.
+void FileSelect::edit_name(uint16_t k) {
+    std::string before = std::string(name_).substr(0, Directory::kColumns);
+    char field[Directory::kColumns + 1];
+    std::memcpy(field, before.c_str(), before.size() + 1);
+    display::set_attr(active_attr_);
+    name_editor_->edit(row0_ + 5, col0_ + 27, field, 1, name_cursor_, k);
+    name_cursor_ = name_editor_->last_pos();
+    if (std::strlen(name_) <= Directory::kColumns || before != field) std::strcpy(name_, field);
 }
 
 int FileSelect::mouse(const zEvent& ev, int buttons) {

@@ -1,6 +1,7 @@
 // The file dialog: the subdirectories and the files matching a pattern in
 // the current directory, the path, a typed name or pattern, moving between
-// directories; hands back a file name of at most 12 characters.
+// directories; hands back the chosen file's whole name.  A name longer than
+// the list's 12 columns is shown shortened there and in the Name field.
 #pragma once
 
 #include <memory>
@@ -22,8 +23,9 @@ public:
                int pattern_room = 5);
     ~FileSelect() override;
 
-    // Runs the dialog; on accepting copies the name into `name` (13
-    // characters at least) and returns non-zero when it is not empty.
+    // Runs the dialog; on accepting copies the name into `name` (room for
+    // Directory::kMaxName characters and the terminator) and returns non-zero
+    // when it is not empty.
     int select(char* name);
     // 1 accept, -1 cancel, 0 go on.  `buttons`: the mouse buttons held.
     int process_event(const zEvent& ev, int buttons);
@@ -51,6 +53,7 @@ private:
     const dosfs::DirEntry& record(int row) const { return (*listing_)[top_ + row]; }
     int accept();
     void key(uint16_t k);
+    void edit_name(uint16_t k);
     int mouse(const zEvent& ev, int buttons);
     void place_cursor();
 
@@ -68,7 +71,7 @@ private:
     int attr_search_;
     int open_mode_;
     dosfs::DirEntry selected_;
-    char name_[13] = "";
+    char name_[Directory::kMaxName + 1] = "";
     int name_cursor_ = 0;
     int cursor_row_ = 0, top_ = 0, active_ = kList;
 };

@@ -5,7 +5,9 @@
 namespace {
 constexpr char kSep = '/';  // the directory separator of this platform
 constexpr int kTail = 29;
-constexpr int kBeepMs = 60;
+// A refused key rings the bell without waiting for it, so the keys after it
+// are handled at once.
+constexpr int kBeepMs = 0;
 
 void put(int row, int col, const std::string& s, int width, uint8_t attr) {
     auto& v = pc::the_pc().video;

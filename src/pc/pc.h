@@ -128,7 +128,9 @@ public:
     virtual bool input_pending() = 0;
     virtual bool read_input(Input& ev) = 0;
 
-    // The speaker: a tone of about `ms` milliseconds (a bell on a terminal).
+    // The speaker: a tone of about `ms` milliseconds (a bell on a terminal,
+    // after which the call waits out the tone's length); 0 sounds the bell
+    // and returns at once.
     virtual void beep(int ms) = 0;
 
     // The serial line the radio is on.

@@ -1,5 +1,6 @@
 #include "shell/params.h"
 
+#include "files/Directory.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
 #include "link/radio.h"
@@ -42,7 +43,8 @@ void disp_params() {
     display::move(4, 12);
     display::printf("%s", serial_nr);
     display::move(5, 12);
-    display::printf("%-14s", curr_file);
+    // A longer name is shortened to the field's 14 columns, before "Freq Mid".
+    display::printf("%-14s", shown_name(curr_file, 14).c_str());
     display::move(6, 12);
     display::printf("COM%d", (com_port & 3) + 1);
 }

@@ -10,7 +10,9 @@ int length(const char* text) { return static_cast<int>(std::strlen(text)); }
 
 bool word_start(const char* text, int i) { return text[i] != ' ' && (i == 0 || text[i - 1] == ' '); }
 
-void beep() { pc::the_pc().beep(zStringEditor::kBeepMs); }
+// A refused key rings the bell and nothing more: the bell has no length to
+// wait out, so the keys after it (the rest of a paste) are handled at once.
+void beep() { pc::the_pc().beep(0); }
 }  // namespace
 
 zStringEditor::zStringEditor(int16_t width, int16_t insert) : width_(width > 0 ? width : 0), insert_(insert) {}

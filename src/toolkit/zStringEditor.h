@@ -29,8 +29,6 @@ public:
     // The cursor's offset in the text when edit last returned.
     int16_t last_pos() const { return last_pos_; }
 
-    static constexpr int kBeepMs = 60;
-
 protected:
     // The next key as a BIOS key word (here: from the keyboard alone).
     virtual uint16_t command_source();

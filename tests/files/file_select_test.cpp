@@ -430,3 +430,99 @@ TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas
     run();
     EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }
+
+TEST_F(FileDialog, FailedChangeBeepsAndRereadsDespiteAFlagLeftFromAnEarlierCancel) {
+    crit_err_flag = 2;  // a read on a missing medium, cancelled before the dialog
+    std::string home = fs::current_path().string();
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);  // A.ADJ into the Name field
+    pc.key(pc::key::AltP);
+    pc.keys("/nowhere");
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(name_field(frame(-2)), "A.ADJ       ");
+    EXPECT_EQ(pc.beeps.size(), 2u);  // the chirp
+    // Read again: the path as it is, the pattern back in the Name field.
+    const auto& s = frame(-1);
+    EXPECT_EQ(s.text(R + 2, C + 4, 35), home + std::string(35 - home.size(), ' '));
+    EXPECT_EQ(name_field(s), "*.adj       ");
+    EXPECT_EQ(list_row(s, 3), entry(false, "A.ADJ"));
+    EXPECT_EQ(fs::current_path().string(), home);
+}
+
+namespace {
+// A directory of long names: shortened in the list with the mark, in name order.
+class LongNames : public FileDialog {
+protected:
+    void SetUp() override {
+        FileDialog::SetUp();
+        fs::create_directory("long");
+        fs::current_path("long");
+        fs::create_directory("a_long_directory_name");
+        for (const char* f : {"twelve_c.adj", "ABCDEFGHIJKL.adj", "thirteen1.adj", ".hidden_and_long.adj"})
+            TempDir::write(f, std::string("x"));
+        TempDir::write(std::string(77, 'n') + ".adj", std::string("x"));  // 81: more than a name can hold
+    }
+    static constexpr const char* kLong = "ABCDEFGHIJKL.adj";
+    const std::string kShort = std::string("ABCDEFGHIJK") + kMoreMark;
+};
+}  // namespace
+
+TEST_F(LongNames, AreListedShortenedWithTheMarkInNameOrder) {
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Esc);
+    run();
+    const auto& s = frame(-1);
+    EXPECT_EQ(count(s), "<Files -  5>");
+    EXPECT_EQ(list_row(s, 0), entry(true, ".."));
+    EXPECT_EQ(list_row(s, 1), entry(true, std::string("a_long_dire") + kMoreMark));
+    EXPECT_EQ(list_row(s, 2), entry(false, kShort));
+    EXPECT_EQ(list_row(s, 3), entry(false, std::string("thirteen1.a") + kMoreMark));
+    EXPECT_EQ(list_row(s, 4), entry(false, "twelve_c.adj"));
+    EXPECT_EQ(list_row(s, 5), kEmptyRow);
+    EXPECT_EQ(name_field(s), kShort);
+    EXPECT_EQ(s.text(R + 5, C + 39, 1), " ");  // nothing beyond the field's 12 columns
+}
+
+TEST_F(LongNames, AChosenLongNameComesBackWhole) {
+    // Enter in open mode: the file exists under its whole name.
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    EXPECT_EQ(run(1), 1);
+    EXPECT_STREQ(name, kLong);
+    for (auto& f : pc.frames) EXPECT_NE(f.text(R + 6, C + 12, 15), "Can't find file");
+    // OK in save mode.
+    std::strcpy(name, "");
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Down);
+    pc.mouse(pc::kLeftDown, C + 23, R + 11, 1);
+    EXPECT_EQ(run(0), 1);
+    EXPECT_STREQ(name, kLong);
+}
+
+TEST_F(LongNames, StaysWholeWhileTheKeysOnlyMoveTheCursorAndIsCutByTheFirstChange) {
+    struct Case {
+        std::vector<uint16_t> keys;  // in the Name field, after Down, Down onto the long name
+        std::string field;           // the Name field before Enter
+        const char* want;
+    } cases[] = {
+        {{pc::key::Home, pc::key::Right, pc::key::End, pc::key::of_char('x')}, kShort, kLong},  // x refused
+        {{pc::key::End, pc::key::Backspace}, "ABCDEFGHIJK ", "ABCDEFGHIJK"},
+        {{pc::key::Home, pc::key::Ins, pc::key::of_char('Z')}, "ZBCDEFGHIJKL", "ZBCDEFGHIJKL"},
+    };
+    for (const auto& c : cases) {
+        pc.frames.clear();
+        pc.key(pc::key::Down);
+        pc.key(pc::key::Down);
+        pc.key(pc::key::AltN);
+        for (uint16_t k : c.keys) pc.key(k);
+        pc.key(pc::key::Enter);
+        EXPECT_EQ(run(), 1) << c.want;
+        EXPECT_EQ(name_field(frame(-1)), c.field) << c.want;
+        EXPECT_STREQ(name, c.want);
+    }
+}

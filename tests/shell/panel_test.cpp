@@ -159,3 +159,21 @@ TEST_F(Panel, SpaceOnTheBandStepsToTheNextBandAndItsDefaultFile) {
     EXPECT_EQ(re_display, 1);
     EXPECT_TRUE(frames().empty()) << "a band step sends nothing to the radio";
 }
+
+TEST_F(Panel, ALongFileNameIsShortenedWithinItsFourteenColumns) {
+    struct Case {
+        const char* file;
+        std::string shown;
+    } cases[] = {
+        {"ABCDEFGHIJ.adj", "ABCDEFGHIJ.adj"},
+        {"ABCDEFGHIJKL.adj", std::string("ABCDEFGHIJKL.") + '\xAF'},
+        {"a_name_of_forty_characters_and_then_some", std::string("a_name_of_for") + '\xAF'},
+    };
+    for (const auto& c : cases) {
+        std::strcpy(curr_file, c.file);
+        pc.video.put(5, 26, '|', 0x07);
+        pc.video.put(5, 27, '|', 0x07);
+        disp_params();
+        EXPECT_EQ(row_text(5, 12, 16), c.shown + "||") << c.file;
+    }
+}
