@@ -185,6 +185,11 @@ int tuneStart() {
     box->normal();
     box->rowcol(6, 2);
     box->puts("      Press <ESC> to Exit         ");
+    // The device the radio is awaited on, named in full: the panel has room
+    // for its short name only.
+    std::string name = port_name();
+    bool com = name.size() == 4 && name.rfind("COM", 0) == 0;
+    auto where = std::make_unique<MessageLine>(" Serial line" + (com ? " " + name : std::string()) + ": " + radio_device());
 
     // The radio announces itself with 21 once it is in alignment mode;
     // the noise of a radio being switched on is ignored.
@@ -216,6 +221,7 @@ int tuneStart() {
     }
     std::memcpy(serial_nr, eeprom_data, 8);
     serial_nr[8] = 0;
+    where.reset();
     box.reset();
     delay(275);
     return 1;

@@ -7,5 +7,5 @@ extern int16_t vdu_type;  // 0 "Color", else "Mono"
 
 void read_config();
 bool write_config();      // false when the file could not be written (nothing reported)
-int16_t configure();      // 1 when the video type or COM port changed (file rewritten)
+int16_t configure();      // 1 when the video type or the serial device changed (the files rewritten)
 void gen_menu(int16_t item);

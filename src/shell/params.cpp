@@ -43,7 +43,7 @@ void disp_params() {
     display::move(5, 12);
     display::printf("%-14s", curr_file);
     display::move(6, 12);
-    display::printf("COM%d", (com_port & 3) + 1);
+    display::printf("%-*.*s", static_cast<int>(kPortNameWidth), static_cast<int>(kPortNameWidth), port_name().c_str());
 }
 
 void allRadioData::update_cursor() { display::cursor_to(15 + 2 * cursor, 61); }

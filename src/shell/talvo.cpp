@@ -16,6 +16,7 @@
 #include "pc/pc.h"
 #include "shell/config.h"
 #include "shell/criterr.h"
+#include "shell/lead.h"
 #include "state/globals.h"
 #include "shell/params.h"
 #include "shell/menus.h"
@@ -263,6 +264,7 @@ int talvo_run(int argc, char** argv) {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
     read_config();
+    read_lead();
 
     for (int i = 1; i < argc && argv[i]; ++i) {
         const char* a = argv[i];
@@ -276,6 +278,7 @@ int talvo_run(int argc, char** argv) {
                 int n = std::atoi(a + 2);
                 if (n == 1 || n == 2) {
                     com_port = static_cast<int16_t>(n - 1);
+                    serial_lead.clear();  // for this run; TALVO.DEV stays
                 } else {
                     return usage_box(1);
                 }
