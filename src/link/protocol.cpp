@@ -186,10 +186,14 @@ int tuneStart() {
     box->rowcol(6, 2);
     box->puts("      Press <ESC> to Exit         ");
     // The device the radio is awaited on, named in full: the panel has room
-    // for its short name only.
-    std::string name = port_name();
+    // for its short name only.  A long by-id path goes without the words
+    // before it, and one longer than the line keeps its end.
+    std::string name = port_name(), path = radio_device();
     bool com = name.size() == 4 && name.rfind("COM", 0) == 0;
-    auto where = std::make_unique<MessageLine>(" Serial line" + (com ? " " + name : std::string()) + ": " + radio_device());
+    std::string text = " Serial line" + (com ? " " + name : std::string()) + ": " + path;
+    if (text.size() > static_cast<size_t>(pc::kCols)) text = path;
+    if (text.size() > static_cast<size_t>(pc::kCols)) text = "~" + path.substr(path.size() - (pc::kCols - 1));
+    auto where = std::make_unique<MessageLine>(text);
 
     // The radio announces itself with 21 once it is in alignment mode;
     // the noise of a radio being switched on is ignored.

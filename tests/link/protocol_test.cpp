@@ -51,6 +51,10 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
         {"", 1, " Serial line COM2: /dev/ttyS1"},
         {"/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0", 0,
          " Serial line: /dev/serial/by-id/usb-TALVO_Lead_42-if00-port0"},
+        {"/dev/serial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0", 0,
+         "~ial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI_Lead-if00-port0", 0,
+         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI_Lead-if00-port0"},
     };
     pc.keep_frames = true;
     for (const auto& c : cases) {
