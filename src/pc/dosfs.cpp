@@ -76,6 +76,21 @@ std::string base_part(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
+// The file a name stands for once its symbolic links are followed, so that
+// a save through a link replaces the file it points to and the link stays.
+// A chain too long (or a loop) is left at a link, which a save refuses.
+std::string follow_links(const std::string& name) {
+    std::string path = name;
+    for (int hops = 0; hops < 40; ++hops) {
+        char to[PATH_MAX];
+        ssize_t n = ::readlink(path.c_str(), to, sizeof to);
+        if (n <= 0 || n == static_cast<ssize_t>(sizeof to)) return path;
+        std::string next(to, static_cast<size_t>(n));
+        path = next[0] == '/' ? next : dir_part(path) + "/" + next;
+    }
+    return path;
+}
+
 // DOS time and date words of a time stamp, in local time.  Years outside
 // 1980..2107 are held at the nearest end.
 void dos_stamp(time_t t, uint16_t& time_word, uint16_t& date_word) {
@@ -226,7 +241,28 @@ bool change_dir(const char* path) {
 }
 
 SaveResult save_file(const char* name, const std::string& bytes) {
-    std::string target = resolve(name);
+    std::string target = follow_links(resolve(name));
+
+    // A file already there is replaced only when this user could have
+    // written it: a read-only file, a directory or a device of its name is
+    // refused, and a read-only medium raises the critical error as writing
+    // to it would.
+    struct stat st {};
+    bool exists = ::lstat(target.c_str(), &st) == 0;
+    if (exists && !S_ISREG(st.st_mode)) {
+        errno = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+        return SaveResult::kCannotCreate;
+    }
+    if (exists) {
+        long probe = attempt(Op::Create, true, [&]() -> long {
+            return ::open(target.c_str(), O_WRONLY | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC);
+        });
+        if (probe < 0) return SaveResult::kCannotCreate;
+        ::close(static_cast<int>(probe));
+    }
+
+    // The new contents go into a file of their own beside the target; a
+    // directory that takes no new file cannot be saved into.
     std::string tmp;
     int fd = static_cast<int>(attempt(Op::Create, true, [&]() -> long {
         tmp = dir_part(target) + "/." + base_part(target) + ".XXXXXX";
@@ -234,11 +270,14 @@ SaveResult save_file(const char* name, const std::string& bytes) {
     }));
     if (fd < 0) return SaveResult::kCannotCreate;
 
-    // The new file gets the old one's permissions, or the usual ones.
-    struct stat st {};
+    // The new file gets the old one's permissions and, where this user may
+    // give them, its owner and group; else the usual permissions.
     mode_t mode;
-    if (::stat(target.c_str(), &st) == 0) {
+    if (exists) {
         mode = st.st_mode & 07777;
+        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
+            // Not ours to give: the file becomes this user's.
+        }
     } else {
         mode_t mask = umask(0);
         umask(mask);
@@ -271,6 +310,16 @@ SaveResult save_file(const char* name, const std::string& bytes) {
         ::close(dir_fd);
     }
     return SaveResult::kOk;
+}
+
+std::string program_dir() {
+    char exe[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", exe, sizeof exe);
+    if (n <= 0 || n == static_cast<ssize_t>(sizeof exe)) return {};
+    std::string path(exe, static_cast<size_t>(n));
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos) return {};
+    return slash == 0 ? "/" : path.substr(0, slash);
 }
 
 void inject_fault(Op op, int err, int times) { faults().push_back(Fault{op, err, times}); }

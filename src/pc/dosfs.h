@@ -78,9 +78,16 @@ bool change_dir(const char* path);
 
 // Replace `name` with `bytes` so that the old contents survive any failure:
 // a temporary file in the same directory is written, flushed to the disk and
-// renamed over the target.
+// renamed over the target.  A symbolic link is followed: the file it points
+// to is replaced and the link stays.  kCannotCreate when the file could not
+// have been opened for writing (a read-only file, a directory of its name, a
+// directory that takes no new file, a cancelled critical error); the old
+// file is then as it was.
 enum class SaveResult { kOk, kCannotCreate, kWriteFailed };
 SaveResult save_file(const char* name, const std::string& bytes);
+
+// The directory of the running program's file, or "" when it cannot be had.
+std::string program_dir();
 
 // Tests: the next `times` calls of an operation fail with `err` before they
 // reach the system (and, for a device error, raise the handler like a real one).

@@ -1,14 +1,14 @@
 #include "shell/config.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include "link/radio.h"
+#include "pc/dosfs.h"
 #include "pc/serial_termios.h"
 #include "shell/lead.h"
 #include "state/globals.h"
@@ -35,14 +35,21 @@ void put_le16(uint8_t* p, int16_t v) {
     p[1] = static_cast<uint8_t>((v >> 8) & 0xFF);
 }
 
-// Reads the whole file; -1 when it cannot be opened, else the bytes read
-// (at most kSize + 1, so a longer file shows as too long).
+// TALVO.CFG stays in the directory TALVO was started in, wherever the file
+// dialog has gone since.
+std::string config_path() { return start_dir_path(kFile); }
+
+// Reads the whole file; -1 when there is none, -2 when it cannot be read,
+// else the bytes read (at most kSize + 1, so a longer file shows as too long).
 int read_file(uint8_t* buf) {
-    FILE* f = std::fopen(kFile, "rb");
-    if (!f) return -1;
-    size_t n = std::fread(buf, 1, kSize + 1, f);
-    std::fclose(f);
-    return static_cast<int>(n);
+    int fd = dosfs::open_read(config_path().c_str());
+    if (fd < 0) return errno == ENOENT ? -1 : -2;
+    std::string bytes;
+    bool ok = dosfs::read_all(fd, bytes, kSize + 1);
+    dosfs::close(fd);
+    if (!ok) return -2;
+    std::memcpy(buf, bytes.data(), bytes.size());
+    return static_cast<int>(bytes.size());
 }
 
 // What the COM Port item steps through after COM4, read when the dialog
@@ -99,16 +106,17 @@ void next_port() {
 void read_config() {
     uint8_t buf[kSize + 1];
     int n = read_file(buf);
-    if (n < 0) {
+    if (n == -1) {
         // First start: monochrome colours and COM1, written at once.
         com_port = 0;
         set_colors(vdu_type);
         write_config();
         return;
     }
-    // A file of another length, a video type other than 0 or 1 or a COM port
-    // outside COM1-COM4 is not trusted: its bad values fall back to the
-    // defaults for this run, and the file is left as it is.
+    // A file that cannot be read or is of another length, a video type other
+    // than 0 or 1 or a COM port outside COM1-COM4 is not trusted: its bad
+    // values fall back to the defaults for this run, and the file is left as
+    // it is.
     if (n != kSize) {
         vdu_type = 1;
         com_port = 0;
@@ -135,17 +143,9 @@ bool write_config() {
     put_le16(buf, vdu_type);
     for (int i = 0; i < 12; ++i) std::memcpy(buf + 2 + 5 * i, colour_sets[i], 5);
     put_le16(buf + 62, com_port);
-    // Written beside the old file and renamed over it, so a failed write
-    // never leaves a half-written configuration.
-    const char tmp[] = "TALVO.CFG.tmp";
-    int fd = ::open(tmp, O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) return false;
-    bool ok = ::write(fd, buf, kSize) == kSize;
-    ok = (::fsync(fd) == 0) && ok;
-    ok = (::close(fd) == 0) && ok;
-    if (ok) ok = std::rename(tmp, kFile) == 0;
-    if (!ok) ::unlink(tmp);
-    return ok;
+    // A failed write never leaves a half-written configuration.
+    std::string bytes(reinterpret_cast<const char*>(buf), kSize);
+    return dosfs::save_file(config_path().c_str(), bytes) == dosfs::SaveResult::kOk;
 }
 
 void gen_menu(int16_t item) {

@@ -1,5 +1,5 @@
 #include "files_fixture.h"
-#include "files/scratch_mount.h"
+#include "scratch_mount.h"
 
 #include <cerrno>
 #include <filesystem>
@@ -217,5 +217,19 @@ TEST_F(SaveLoad, SavedOkStaysUpForAboutASecond) {
     EXPECT_GE(shown_at, 980);
     EXPECT_LE(shown_at, 1100);
     EXPECT_STREQ(curr_file, "t.adj");
+    EXPECT_EQ(pc.video.dump(), before.dump());
+}
+
+TEST_F(SaveLoad, ADirectoryOfTheNameShowsProblemOpeningFile) {
+    fs::create_directory("dir.adj");
+    save_as("dir");
+    pc.keys(" ");  // the notice
+    discSave();
+    EXPECT_EQ(pc.frames.back().text(9, 22, 20), "Problem opening file");
+    EXPECT_FALSE(shown("exists! Overwrite?"));
+    EXPECT_TRUE(fs::is_directory("dir.adj"));
+    EXPECT_TRUE(fs::is_empty("dir.adj"));
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+    EXPECT_STREQ(curr_file, "uhf_d.def");
     EXPECT_EQ(pc.video.dump(), before.dump());
 }

@@ -1,14 +1,19 @@
 #include "fixture.h"
 #include "tempdir.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 
+#include "files/files.h"
+#include "pc/dosfs.h"
 #include "shell/config.h"
 #include "state/globals.h"
 #include "state/colours.h"
 
 namespace {
 static testing_talvo::Reset reset_config([] {
+    dosfs::clear_faults();
     vdu_type = 1;
     for (auto* set : colour_sets) std::memset(set, 0, 6);
 });
@@ -96,4 +101,61 @@ TEST_F(ConfigFile, ColorAndMonoDefaultTablesFillAllTwelveSets) {
     set_colors(1);
     EXPECT_EQ(channel_atr[3], 0x08);
     EXPECT_EQ(menu1_atr[1], 0x07);
+}
+
+TEST_F(ConfigFile, ALinkStaysALinkAndTheFileItPointsToGetsTheNewBytes) {
+    TempDir dir;
+    std::filesystem::create_directory("conf");
+    TempDir::write("conf/talvo.cfg", kMonoFile);
+    std::filesystem::create_symlink("conf/talvo.cfg", "TALVO.CFG");
+    read_config();
+    com_port = 2;
+    ASSERT_TRUE(write_config());
+    EXPECT_TRUE(std::filesystem::is_symlink("TALVO.CFG"));
+    std::vector<uint8_t> want = kMonoFile;
+    want[62] = 2;
+    EXPECT_EQ(TempDir::read("conf/talvo.cfg"), want);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("conf"), std::filesystem::directory_iterator()), 1);
+}
+
+TEST_F(ConfigFile, AFileThatCannotBeReadIsLeftAsItIs) {
+    TempDir dir;
+    std::vector<uint8_t> colour = kMonoFile;
+    colour[0] = 0;
+    TempDir::write("TALVO.CFG", colour);
+    dosfs::inject_fault(dosfs::Op::Open, EACCES);
+    com_port = 2;
+    read_config();
+    EXPECT_EQ(vdu_type, 1);
+    EXPECT_EQ(com_port, 0);
+    EXPECT_EQ(main_atr[1], 0x07);
+    EXPECT_EQ(TempDir::read("TALVO.CFG"), colour);
+}
+
+// The file dialog moves the current directory as the technician browses;
+// TALVO.CFG stays beside where TALVO started.
+TEST_F(ConfigFile, ConfigureAfterBrowsingWritesAndReadsTheFileInTheStartDirectoryOnly) {
+    TempDir dir;
+    start_dir = dir.path();
+    read_config();
+    std::filesystem::create_directory("sub");
+    set_colors(0);
+    pc.key(pc::key::AltP);  // Files/Save: the Path field takes it into sub/, then Esc
+    pc.keys("/sub");
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    discSave();
+    ASSERT_EQ(std::filesystem::current_path(), std::filesystem::path(dir.path()) / "sub");
+
+    pc.key(pc::key::End);  // COM Port: COM2
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Esc);
+    ASSERT_EQ(configure(), 1);
+    EXPECT_EQ(TempDir::read(dir.path() + "/TALVO.CFG").at(62), 1);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
+
+    com_port = 0;
+    read_config();
+    EXPECT_EQ(com_port, 1);
+    EXPECT_TRUE(std::filesystem::is_empty("."));
 }

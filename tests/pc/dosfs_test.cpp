@@ -1,10 +1,15 @@
 #include "fixture.h"
 #include "tempdir.h"
-#include "files/scratch_mount.h"
+#include "scratch_mount.h"
 
 #include <cerrno>
 #include <filesystem>
 #include <vector>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "pc/dosfs.h"
 
@@ -168,4 +173,74 @@ TEST_F(DosFiles, FullDiskFailsTheWriteAndKeepsTheOldFile) {
     EXPECT_EQ(dosfs::save_file("small/x.adj", std::string(64 * 1024, 'n')), dosfs::SaveResult::kWriteFailed);
     EXPECT_EQ(TempDir::read("small/x.adj"), std::vector<uint8_t>(old.begin(), old.end()));
     EXPECT_TRUE(log.codes.empty());
+}
+
+TEST_F(DosFiles, SaveThroughASymbolicLinkReplacesTheFileItPointsToAndTheLinkStays) {
+    std::filesystem::create_directory("store");
+    TempDir::write("store/real.adj", std::string("old"));
+    std::filesystem::create_symlink("store/real.adj", "link.adj");
+    std::filesystem::create_symlink("store/later.adj", "dangling.adj");
+    EXPECT_EQ(dosfs::save_file("link.adj", "new"), dosfs::SaveResult::kOk);
+    EXPECT_EQ(dosfs::save_file("dangling.adj", "made"), dosfs::SaveResult::kOk);
+    EXPECT_TRUE(std::filesystem::is_symlink("link.adj"));
+    EXPECT_TRUE(std::filesystem::is_symlink("dangling.adj"));
+    EXPECT_EQ(TempDir::read("store/real.adj"), (std::vector<uint8_t>{'n', 'e', 'w'}));
+    EXPECT_EQ(TempDir::read("store/later.adj"), (std::vector<uint8_t>{'m', 'a', 'd', 'e'}));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("store"), std::filesystem::directory_iterator()), 2);
+}
+
+TEST_F(DosFiles, ANameTakenByADirectoryCannotBeCreated) {
+    std::filesystem::create_directory("dir.adj");
+    EXPECT_EQ(dosfs::save_file("dir.adj", "new"), dosfs::SaveResult::kCannotCreate);
+    EXPECT_TRUE(std::filesystem::is_directory("dir.adj"));
+    EXPECT_TRUE(std::filesystem::is_empty("dir.adj"));
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator("."), std::filesystem::directory_iterator()), 1);
+    EXPECT_TRUE(log.codes.empty());
+}
+
+// Root may write anything: the save runs in a child process as nobody.
+TEST_F(DosFiles, AsAnUnprivilegedUserASaveNeverReplacesAFileThatCouldNotHaveBeenWritten) {
+    struct Case {
+        const char* what;
+        mode_t dir_mode, file_mode;
+        dosfs::SaveResult want;
+    } cases[] = {
+        {"read-only file", 0777, 0444, dosfs::SaveResult::kCannotCreate},
+        {"directory that takes no new file", 0555, 0666, dosfs::SaveResult::kCannotCreate},
+        {"writable file in a writable directory", 0777, 0666, dosfs::SaveResult::kOk},
+    };
+    struct passwd* nobody = getpwnam("nobody");
+    if (geteuid() == 0 && nobody == nullptr) GTEST_SKIP() << "no user nobody to drop to";
+    chmod(dir.path().c_str(), 0755);
+    int n = 0;
+    for (const Case& c : cases) {
+        std::string d = "d" + std::to_string(n++);
+        std::filesystem::create_directory(d);
+        TempDir::write(d + "/x.adj", std::string("old"));
+        chmod((d + "/x.adj").c_str(), c.file_mode);
+        chmod(d.c_str(), c.dir_mode);
+        std::string name = d + "/x.adj";
+        auto save = [&] { return static_cast<int>(dosfs::save_file(name.c_str(), "new")); };
+        int result;
+        if (geteuid() != 0) {
+            result = save();
+        } else {
+            pid_t pid = fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                if (setgroups(0, nullptr) != 0 || setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0) _exit(99);
+                _exit(save());
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status)) << c.what;
+            result = WEXITSTATUS(status);
+        }
+        chmod(d.c_str(), 0755);
+        EXPECT_EQ(result, static_cast<int>(c.want)) << c.what;
+        std::string want = c.want == dosfs::SaveResult::kOk ? "new" : "old";
+        EXPECT_EQ(TempDir::read(name), std::vector<uint8_t>(want.begin(), want.end())) << c.what;
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d), std::filesystem::directory_iterator()), 1)
+            << c.what << ": nothing else left in the directory";
+    }
 }
