@@ -24,15 +24,15 @@ void alignScreen::run(const char* title) {
     start();
     for (;;) {
         int code = menu->select(0);
-        if (code == -2 || (code > 0 && (code & 0x80))) break;
+        if (code == zMenu::kCancel || (code > 0 && (code & zMenu::kF1Bit))) break;
         if (code <= 0) continue;
         int n = rows_.count;
         if (code <= n)
             action(code, kEdit);
-        else if (code > 40 && code <= 40 + n)
-            action(code -= 40, kUp);
-        else if (code > 60 && code <= 60 + n)
-            action(code -= 60, kDown);
+        else if (code > zMenu::kPgUpOffset && code <= zMenu::kPgUpOffset + n)
+            action(code -= zMenu::kPgUpOffset, kUp);
+        else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
+            action(code -= zMenu::kPgDnOffset, kDown);
         format(code);
         menu->refresh();
     }

@@ -37,7 +37,7 @@ int16_t pickShort(int row, const zMenuData& data, const zBitVec16& allowed, cons
         if (n >= 1 && n <= data.count) return static_cast<int16_t>(n - 1);
         // Space, Page Up and Page Down name no entry: the list stays open.
         // F1, Esc, the right button, a timer or Ctrl-Break leave it.
-        if (n > data.count && !(n & 0x80)) continue;
+        if (n > data.count && !(n & zMenu::kF1Bit)) continue;
         return inside(current, data.count);
     }
 }

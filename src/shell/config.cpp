@@ -174,7 +174,7 @@ int16_t configure() {
         menu.title("Configuration");
         for (;;) {
             int r = menu.select(0);
-            if (r == -2 || r == -3) break;
+            if (r == zMenu::kCancel || r == zMenu::kTimerOrBreak) break;
             if (r <= 0) continue;
             // The Space, PgUp, PgDn and F1 variants (n + 20 ...) change nothing.
             if (r == 1) {

@@ -26,7 +26,7 @@ const char* const help_items[] = {"About"};
 const char* const help_comments[] = {"Information on TALVO"};
 const int16_t help_hot[] = {'A'};
 
-const uint16_t initkeys[] = {0x2100, 0x2200, 0x1E00, 0x2300};
+const uint16_t initkeys[] = {pc::key::AltF, pc::key::AltG, pc::key::AltA, pc::key::AltH};
 }  // namespace
 
 const zMenuData mbar = {4, top_line, nullptr, tlab};

@@ -84,19 +84,19 @@ void field_action(allRadioData& d) {
 }  // namespace
 
 void allRadioData::process_event(zEvent& ev) {
-    if (ev.type == 2) {
+    if (ev.type == pc::kKey) {
         switch (static_cast<uint16_t>(ev.code)) {
-            case 0x3920: field_action(*this); break;
-            case 0x4800: cursor_up(); break;
-            case 0x5000: cursor_down(); break;
+            case pc::key::Space: field_action(*this); break;
+            case pc::key::Up: cursor_up(); break;
+            case pc::key::Down: cursor_down(); break;
             default: break;
         }
         return;
     }
-    if (ev.type == 1 && (ev.row == 15 || ev.row == 17 || ev.row == 19) && ev.col >= 61 && ev.col <= 68 &&
-        (ev.code == -2 || ev.code == -4)) {
+    if (ev.type == pc::kMouse && (ev.row == 15 || ev.row == 17 || ev.row == 19) && ev.col >= 61 && ev.col <= 68 &&
+        (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) {
         cursor = static_cast<int16_t>((ev.row - 15) / 2);
-        if (ev.code == -4) field_action(*this);
+        if (ev.code == pc::kRightDown) field_action(*this);
         update_cursor();
     }
 }

@@ -31,7 +31,7 @@
 namespace {
 int16_t calibrate_pending = 1;
 
-const char kVersion[] = "1.30";
+const char kVersion[] = TALVO_VERSION;
 const char kStatus[] = "  <Space> for change Test Parameters   F10 for menus ";
 const char kUsage[] =
     "talvo [-h/?] [-c<n>] \n"
@@ -133,7 +133,7 @@ void show_about() {
     zNotice about(7, 18, warning_atr,
                   "            T A L V O\n"
                   "    QM-4400 Alignment Software\n"
-                  "           Version 1.30\n"
+                  "           Version " TALVO_VERSION "\n"
                   "\n"
                   " Aligns QM-4400 hand-held FM radios:\n"
                   " power, deviation, squelch, receiver\n"
@@ -214,43 +214,43 @@ int16_t talvo() {
         int16_t ignored = 0;
         int r = tui.source(ev, ignored, redraw_status);
         switch (r) {
-            case -1:
+            case zTUI::kError:
                 std::printf("Software Bug: ERROR return from tui.source#CE7\n");
                 cycle.teardown();
                 return 1;
-            case -2:
+            case zTUI::kUsed:
                 continue;
-            case -4:
-                redraw_status = (ev.type == 1 && ev.code == -1) ? 0 : 1;
+            case zTUI::kPass:
+                redraw_status = (ev.type == pc::kMouse && ev.code == pc::kMoved) ? 0 : 1;
                 allradiodata.process_event(ev);
                 if (re_display) {
                     disp_params();
                     re_display = 0;
                 }
                 continue;
-            case -3:
-                if (ev.type == 8) warn_break();
+            case zTUI::kClosed:
+                if (ev.type == pc::kBreak) warn_break();
                 break;
-            case 257: discLoad(); break;
-            case 258: discSave(); break;
-            case 260:
+            case kCmdOpen: discLoad(); break;
+            case kCmdSave: discSave(); break;
+            case kCmdConfigure:
                 if (configure()) {
                     cycle.teardown();
                     return 0;
                 }
                 break;
-            case 262:
+            case kCmdExit:
                 if (quit_flow(tui)) {
                     cycle.teardown();
                     return 1;
                 }
                 break;
-            case 513: allradiodata.editGeneral(); break;
-            case 514: allradiodata.editGenTone(); break;
-            case 769: allradiodata.editAdvPower(); break;
-            case 770: allradiodata.editAdvTxDev(); break;
-            case 771: allradiodata.editReceive(); break;
-            case 1025: show_about(); break;
+            case kCmdGeneralAlignment: allradiodata.editGeneral(); break;
+            case kCmdToneDeviation: allradiodata.editGenTone(); break;
+            case kCmdTxPower: allradiodata.editAdvPower(); break;
+            case kCmdTxDeviation: allradiodata.editAdvTxDev(); break;
+            case kCmdReceive: allradiodata.editReceive(); break;
+            case kCmdAbout: show_about(); break;
             default: break;
         }
         display::cursor_show(true);

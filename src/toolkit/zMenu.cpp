@@ -27,7 +27,7 @@ int zHotIndex(const char* text, int16_t hot) {
 
 zMenu::zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenuData& data, zScreenArea* comment,
              void*, int save)
-    : row_(row), col_(col), atr_(atr), allowed_(allowed), data_(data), comment_(comment) {
+    : row_(row), col_(col), save_(save), atr_(atr), allowed_(allowed), data_(data), comment_(comment) {
     int widest = 0;
     for (int i = 0; i < data_.count; ++i) {
         int len = data_.items && data_.items[i] ? static_cast<int>(std::strlen(data_.items[i])) : 0;
@@ -42,7 +42,18 @@ zMenu::zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenu
 
 zMenu::~zMenu() = default;
 
-void zMenu::title(const char* text) { box_->title(text); }
+// A title wider than the items widens the menu to the right, far enough for
+// a frame line on either side of it; the items stay where they are.
+void zMenu::title(const char* text) {
+    int len = text ? static_cast<int>(std::strlen(text)) : 0;
+    if (len > width_) {
+        width_ = len + 2;
+        box_.reset();  // put back what the narrower box covered before covering it again
+        box_ = std::make_unique<zBox>(row_, col_, data_.count + 2, width_ + 2, atr_, save_);
+        refresh();
+    }
+    box_->title(text);
+}
 
 void zMenu::draw_item(int i, bool hi) {
     if (i < 1 || i > data_.count) return;
@@ -124,18 +135,18 @@ int zMenu::select(int start) {
     for (;;) {
         zEvent ev = zEQ.get(255, 1);
         last_event = ev;
-        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return -3;
+        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return kTimerOrBreak;
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             switch (k) {
                 case pc::key::Enter:
                     if (allowed(cur_)) return cur_;
                     continue;
-                case pc::key::Space: return cur_ + 20;
-                case pc::key::PgUp: return cur_ + 40;
-                case pc::key::PgDn: return cur_ + 60;
-                case pc::key::F1: return cur_ + 128;
-                case pc::key::Esc: return -2;
+                case pc::key::Space: return cur_ + kSpaceOffset;
+                case pc::key::PgUp: return cur_ + kPgUpOffset;
+                case pc::key::PgDn: return cur_ + kPgDnOffset;
+                case pc::key::F1: return cur_ + kF1Bit;
+                case pc::key::Esc: return kCancel;
                 case pc::key::Up: move_to(next_allowed(cur_, -1)); continue;
                 case pc::key::Down: move_to(next_allowed(cur_, 1)); continue;
                 case pc::key::Home: move_to(next_allowed(0, 1)); continue;
@@ -152,11 +163,11 @@ int zMenu::select(int start) {
                 move_to(h);
                 return h;
             }
-            if (pass_outside) return kOutside;
+            if (pass_outside) return kPass;
             continue;
         }
         if (ev.type != pc::kMouse) continue;
-        if (ev.code == pc::kRightDown) return -2;
+        if (ev.code == pc::kRightDown) return kCancel;
         int item = item_at(ev.row, ev.col);
         if (item) {
             bool dragging = ev.code == pc::kMoved && (ev.shift & 1);
@@ -166,7 +177,7 @@ int zMenu::select(int start) {
                 return item;
             }
         } else if (pass_outside && ev.code == pc::kLeftDown && !box_->contains(ev.row, ev.col)) {
-            return kOutside;
+            return kPass;
         }
     }
 }

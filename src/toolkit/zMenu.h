@@ -1,6 +1,7 @@
 // A vertical menu in a framed box.  Item i (from 1) is on the box's row i as
 // a blank, its text and blanks up to the widest text + 2; the box is the
-// widest text + 4 wide and count + 2 high, its corner at (row, col).
+// widest text + 4 wide (wider for a wider title) and count + 2 high, its
+// corner at (row, col).
 // Items are drawn in the normal attribute (byte 1), barred ones in byte 3,
 // the hot letter of an allowed item in byte 4, the highlighted item whole in
 // byte 2.
@@ -23,7 +24,20 @@ public:
     zMenu(int row, int col, zAttrSet atr, const zBitVec& allowed, const zMenuData& data,
           zScreenArea* comment = nullptr, void* none = nullptr, int save = 1);
     ~zMenu();
+    // Centred on the top frame line; a title wider than the items first
+    // widens the menu to the right (one frame line either side of it).
     void title(const char* text);
+    // What select() returns besides an item number; the long pick list gives
+    // the same codes.
+    static constexpr int kCancel = -2;        // Esc or the right button
+    static constexpr int kTimerOrBreak = -3;  // a timer or Ctrl-Break event
+    static constexpr int kPass = -4;          // an event left to the caller
+    // Keys that end the selection on the highlighted item n without choosing it.
+    static constexpr int kSpaceOffset = 20;  // Space: n + 20
+    static constexpr int kPgUpOffset = 40;   // PgUp: n + 40
+    static constexpr int kPgDnOffset = 60;   // PgDn: n + 60
+    static constexpr int kF1Bit = 0x80;      // F1: n + 128 (bit 0x80 set)
+
     // Returns item n (1-based) for Enter, hot key or a left release on the item;
     // n+20 Space; n+40 PgUp; n+60 PgDn; n+128 F1 (n the highlighted item);
     // -2 Esc or the right button (a left press outside the menu is ignored);
@@ -40,8 +54,8 @@ public:
     bool arrows_leave = false;
     static constexpr int kLeft = -10, kRight = -11;
     // With `pass_outside` (zTUI's pull-downs), a left press outside the menu and
-    // a key the menu does not use are handed back as kOutside in `last_event`.
-    static constexpr int kOutside = -4;
+    // a key the menu does not use end the selection with kPass, the event in
+    // `last_event`.
     bool pass_outside = false;
     zEvent last_event;
 
@@ -53,7 +67,7 @@ private:
     int next_allowed(int from, int dir) const;
     int item_at(int screen_row, int screen_col) const;
     int hot_item(uint8_t ascii) const;
-    int row_, col_;
+    int row_, col_, save_;
     zAttrSet atr_;
     const zBitVec& allowed_;
     const zMenuData& data_;

@@ -70,7 +70,7 @@ int zTUI::source(zEvent& ev, int16_t& out, int16_t redraw_status) {
     out = 0;
     if (redraw_status) status(status_.c_str());
     ev = zEQ.get(255, 1);
-    if (ev.type == pc::kTimer || ev.type == pc::kBreak) return -3;
+    if (ev.type == pc::kTimer || ev.type == pc::kBreak) return kClosed;
     if (ev.type == pc::kKey) {
         uint16_t k = static_cast<uint16_t>(ev.code);
         if (k == pc::key::F10) return run_menu(1, ev);
@@ -78,11 +78,11 @@ int zTUI::source(zEvent& ev, int16_t& out, int16_t redraw_status) {
     } else if (ev.type == pc::kMouse && ev.code == pc::kLeftDown) {
         if (int m = title_at(ev.row, ev.col)) return run_menu(m, ev);
     }
-    return -4;
+    return kPass;
 }
 
 int zTUI::run_menu(int menu, zEvent& ev) {
-    if (!spec_.menus || !spec_.accept || spec_.bar.count <= 0) return -1;
+    if (!spec_.menus || !spec_.accept || spec_.bar.count <= 0) return kError;
     int n = spec_.bar.count;
     int result = 0;
     while (!result) {
@@ -96,24 +96,24 @@ int zTUI::run_menu(int menu, zEvent& ev) {
                 int r = pd.select(0);
                 ev = pd.last_event;
                 if (r >= 1 && r <= spec_.menus[menu - 1].count) {
-                    result = menu * 256 + r;
+                    result = command(menu, r);
                 } else if (r == zMenu::kLeft) {
                     next = menu == 1 ? n : menu - 1;
                 } else if (r == zMenu::kRight) {
                     next = menu % n + 1;
-                } else if (r == -2 || r == -3) {
-                    result = -3;
-                } else if (r == zMenu::kOutside) {
+                } else if (r == zMenu::kCancel || r == zMenu::kTimerOrBreak) {
+                    result = kClosed;
+                } else if (r == zMenu::kPass) {
                     if (ev.type == pc::kKey) {
                         uint16_t k = static_cast<uint16_t>(ev.code);
                         int m = menu_for_key(k);
                         if (m && m != menu) next = m;
-                        else if (k == pc::key::F10) result = -3;
+                        else if (k == pc::key::F10) result = kClosed;
                     } else {
                         // A left press off the menu: another title opens, anything else closes.
                         int m = title_at(ev.row, ev.col);
                         if (m && m != menu) next = m;
-                        else result = -3;
+                        else result = kClosed;
                     }
                 }
                 // Space, PgUp, PgDn and F1 mean nothing in a pull-down.

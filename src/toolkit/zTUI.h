@@ -17,6 +17,14 @@ public:
     zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menus, const char* status,
          void* vscroll = nullptr, void* hscroll = nullptr);
     ~zTUI();  // clears the screen
+
+    // What source() returns besides a command code (menu x 256 + item).
+    static constexpr int kError = -1;   // no menu tables
+    static constexpr int kUsed = -2;    // the event was used up
+    static constexpr int kClosed = -3;  // a menu closed without a choice, or a timer or Ctrl-Break event
+    static constexpr int kPass = -4;    // the caller's event
+    static constexpr int command(int menu, int item) { return menu * 256 + item; }
+
     // Rewrites the status text when `redraw_status` is non-zero, waits for the
     // next event and offers it to the menu bar.  F10 opens the first menu, a
     // menu's opening key or a left press on its title opens it.  In a

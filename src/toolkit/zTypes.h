@@ -10,8 +10,9 @@ using zAttr = uint8_t;
 using zAttrSet = const uint8_t*;
 
 struct zEvent {
-    int16_t type = 0;   // 1 mouse, 2 key, 4 timer, 8 Ctrl-Break
-    int16_t code = 0;   // key: BIOS word; mouse: -1 moved, -2/-3 left, -4/-5 right pressed/released
+    int16_t type = 0;   // pc::kMouse 1, pc::kKey 2, pc::kTimer 4, pc::kBreak 8
+    int16_t code = 0;   // key: BIOS word (pc::key); mouse: pc::kMoved -1, pc::kLeftDown/kLeftUp -2/-3,
+                        // pc::kRightDown/kRightUp -4/-5
     int16_t col = 0;
     int16_t row = 0;
     int16_t shift = 0;  // key: shift state; mouse: buttons held (bit 0 left, bit 1 right)

@@ -113,10 +113,10 @@ void BigMenu::step_down() {
 }
 
 int16_t BigMenu::process_event(const zEvent& ev, int buttons) {
-    if (ev.type == pc::kTimer || ev.type == pc::kBreak) return -3;
+    if (ev.type == pc::kTimer || ev.type == pc::kBreak) return zMenu::kTimerOrBreak;
     if (ev.type == pc::kKey) {
         switch (static_cast<uint16_t>(ev.code)) {
-            case pc::key::Esc: return -2;
+            case pc::key::Esc: return zMenu::kCancel;
             case pc::key::Enter: return active ? static_cast<int16_t>(top + current) : 0;
             case pc::key::Up:
             case pc::key::Down: {
@@ -136,33 +136,36 @@ int16_t BigMenu::process_event(const zEvent& ev, int buttons) {
                 else
                     top = static_cast<int16_t>(top - nrows < 0 ? 0 : top - nrows);
                 disp_options();
-                return -4;
+                return zMenu::kPass;
             case pc::key::PgDn:
                 if (top < span())
                     top = static_cast<int16_t>(top + nrows > span() ? span() : top + nrows);
                 else
                     current = nrows;
                 disp_options();
-                return -4;
-            default: return -4;
+                return zMenu::kPass;
+            default: return zMenu::kPass;
         }
     }
-    if (ev.type != pc::kMouse) return -4;
-    if (ev.code == pc::kRightDown) return -2;
+    if (ev.type != pc::kMouse) return zMenu::kPass;
+    if (ev.code == pc::kRightDown) return zMenu::kCancel;
     int r = ev.row - row0_, c = ev.col - col0_;
     if (r >= 1 && r <= nrows && c >= 1 && c <= inner_width) {
-        bool pick = ev.code == pc::kLeftDown || ev.code == pc::kLeftUp || (ev.code == pc::kMoved && buttons == 1);
-        if (!pick) return -4;
+        bool moves = ev.code == pc::kLeftDown || (ev.code == pc::kMoved && buttons == 1);
+        if (!moves && ev.code != pc::kLeftUp) return zMenu::kPass;
         if (!may_choose(top + r)) return 0;
+        // Only a press or a drag moves the highlight; the release chooses what
+        // is highlighted, wherever over the items it comes.
+        if (ev.code == pc::kLeftUp) return static_cast<int16_t>(top + current);
         if (r != current) {
             modify(current, 0);
             current = static_cast<int16_t>(r);
             modify(current, 1);
         }
-        return ev.code == pc::kLeftUp ? static_cast<int16_t>(top + current) : 0;
+        return 0;
     }
-    if (ev.code == pc::kLeftDown && !contains(ev.row, ev.col)) return -2;
-    return -4;
+    if (ev.code == pc::kLeftDown && !contains(ev.row, ev.col)) return zMenu::kCancel;
+    return zMenu::kPass;
 }
 
 int16_t BigMenu::select(int16_t start) {
@@ -183,7 +186,7 @@ int16_t BigMenu::select(int16_t start) {
         int b = bar->handle(ev);
         if (b == 0) {
             int16_t r = process_event(ev, ev.shift);
-            if (r > 0 || r == -2 || r == -3) return r;
+            if (r > 0 || r == zMenu::kCancel || r == zMenu::kTimerOrBreak) return r;
         } else if (b == zScrollbar::kUp) {
             if (top > 0) {
                 modify(current, 0);

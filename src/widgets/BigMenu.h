@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
 #include "toolkit/zScrollbar.h"
 #include "toolkit/zTypes.h"
@@ -23,8 +24,8 @@ public:
     // is the item to show, centred, and highlight first.
     int16_t select(int16_t start);
     // One event; buttons: the mouse buttons held when it was fetched.
-    // Returns an item number, 0 (handled), -2 cancel, -3 timer or Ctrl-Break,
-    // -4 not the list's.
+    // Returns an item number, 0 (handled), or as zMenu: kCancel,
+    // kTimerOrBreak, kPass (not the list's).
     virtual int16_t process_event(const zEvent& ev, int buttons);
 
     void disp_options();

@@ -56,6 +56,31 @@ TEST_F(PickListTest, DtmfOffersTheSixteenKeys) {
     EXPECT_EQ(v.at(23, 47).attr, menu3_atr[2]);
 }
 
+TEST_F(PickListTest, TheDtmfTitleWidensItsListToTheRightAndTheFskListKeepsItsWidth) {
+    // Something under the lists, to see it left alone beside them and back after.
+    for (int r = 7; r < pc::kRows; ++r)
+        for (int c = 40; c < 60; ++c) pc.video.put(r, c, 'x', 0x07);
+    const std::string under(20, 'x');
+    pc.keep_frames = true;
+    pc.key(Esc);
+    pc.key(Esc);
+    EXPECT_EQ(allradiodata.editDTMF(), 0);
+    EXPECT_EQ(allradiodata.editFSK(), 0);
+    ASSERT_EQ(pc.frames.size(), 2u);
+    const pc::Video& dtmf = pc.frames[0];
+    EXPECT_EQ(dtmf.text(7, 44, 10), "x\xDA\xC4" "DTMF" "\xC4\xBF" "x");
+    // The keys where a five-column list shows them; the highlight across the wider inside.
+    EXPECT_EQ(dtmf.text(8, 45, 8), "\xB3 0    \xB3");
+    EXPECT_EQ(dtmf.text(23, 45, 8), "\xB3 #    \xB3");
+    for (int c = 46; c <= 51; ++c) EXPECT_EQ(dtmf.at(8, c).attr, menu3_atr[2]) << c;
+    EXPECT_EQ(dtmf.text(24, 44, 10), "x\xC0" + std::string(6, '\xC4') + "\xD9" "x");
+    // Its title fits: eight columns as before.
+    const pc::Video& fsk = pc.frames[1];
+    EXPECT_EQ(fsk.text(9, 44, 10), "x\xDA\xC4" "FSK" "\xC4\xC4\xBF" "x");
+    EXPECT_EQ(fsk.text(10, 45, 9), "\xB3 Off  \xB3" "x");
+    for (int r = 7; r < pc::kRows; ++r) EXPECT_EQ(row_text(r, 40, 20), under) << r;
+}
+
 TEST_F(PickListTest, FskOffersThreeRatesAndReturnsTheirIndex) {
     for (int16_t pick = 0; pick < 3; ++pick) {
         SCOPED_TRACE(pick);

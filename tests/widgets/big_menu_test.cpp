@@ -185,6 +185,17 @@ TEST_F(BigMenuTest, TheMouseHighlightsByDragAndChoosesOnRelease) {
     EXPECT_EQ(m.select(1), 5);
 }
 
+TEST_F(BigMenuTest, AReleaseChoosesTheHighlightedItemNotTheRowUnderThePointer) {
+    // The last code highlighted on row 12; a click on the up arrow scrolls it
+    // to "743"; the button let go over row 4 ("662") still chooses "743".
+    BigMenu& m = open(codes, 12);
+    pc.mouse(pc::kLeftDown, kCol + 6, kRow + 1);
+    pc.mouse(pc::kLeftUp, kCol + 3, kRow + 4);
+    EXPECT_EQ(m.select(104), 103);
+    EXPECT_EQ(lit_row(pc.video, 12), 12);
+    EXPECT_EQ(pc.video.text(kRow + 12, kCol + 2, 3), "743");
+}
+
 TEST_F(BigMenuTest, AMoveWithBothButtonsHeldIsNoDrag) {
     BigMenu& m = open(tones, 10);
     pc.mouse(pc::kLeftDown, kCol + 3, kRow + 2);
