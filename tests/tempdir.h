@@ -41,3 +41,31 @@ private:
     std::string path_;
     std::filesystem::path old_;
 };
+
+// A directory standing in for /dev (TALVO_DEV_DIR names it while this
+// lives): devices are empty files, by-id names links to them.
+class DevDir {
+public:
+    explicit DevDir(const std::string& path) : path_(path) {
+        std::filesystem::create_directories(path_ + "/serial/by-id");
+        setenv("TALVO_DEV_DIR", path_.c_str(), 1);
+    }
+    ~DevDir() { unsetenv("TALVO_DEV_DIR"); }
+    DevDir(const DevDir&) = delete;
+    DevDir& operator=(const DevDir&) = delete;
+    // A device file such as "ttyUSB0"; its path.
+    std::string device(const std::string& name) const {
+        std::ofstream(path_ + "/" + name).put('\0');
+        return path_ + "/" + name;
+    }
+    // A serial/by-id link to the device `name`; its path.
+    std::string by_id(const std::string& link, const std::string& name) const {
+        std::string p = path_ + "/serial/by-id/" + link;
+        std::filesystem::create_symlink("../../" + name, p);
+        return p;
+    }
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};

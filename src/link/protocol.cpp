@@ -185,6 +185,15 @@ int tuneStart() {
     box->normal();
     box->rowcol(6, 2);
     box->puts("      Press <ESC> to Exit         ");
+    // The device the radio is awaited on, named in full: the panel has room
+    // for its short name only.  A long by-id path goes without the words
+    // before it, and one longer than the line keeps its end.
+    std::string name = port_name(), path = radio_device();
+    bool com = name.size() == 4 && name.rfind("COM", 0) == 0;
+    std::string text = " Serial line" + (com ? " " + name : std::string()) + ": " + path;
+    if (text.size() > static_cast<size_t>(pc::kCols)) text = path;
+    if (text.size() > static_cast<size_t>(pc::kCols)) text = "~" + path.substr(path.size() - (pc::kCols - 1));
+    auto where = std::make_unique<MessageLine>(text);
 
     // The radio announces itself with 21 once it is in alignment mode;
     // the noise of a radio being switched on is ignored.
@@ -216,6 +225,7 @@ int tuneStart() {
     }
     std::memcpy(serial_nr, eeprom_data, 8);
     serial_nr[8] = 0;
+    where.reset();
     box.reset();
     delay(275);
     return 1;

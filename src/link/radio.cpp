@@ -1,5 +1,6 @@
 #include "link/radio.h"
 
+#include <cctype>
 #include <cstdint>
 #include <filesystem>
 
@@ -19,35 +20,25 @@ constexpr int32_t kSendTimeout = 50;
 constexpr uint8_t kReceiveErrors = pc::lsr::Timeout | pc::lsr::Framing | pc::lsr::Parity | pc::lsr::Overrun;
 constexpr uint8_t kSetupErrors = kReceiveErrors | pc::lsr::Break;
 
-// The message line while the radio keeps the program waiting; what it
-// covered comes back when the wait ends.
-class NoAnswerNotice {
-public:
-    ~NoAnswerNotice() {
-        if (!shown_) return;
-        auto& video = pc::the_pc().video;
-        for (int c = 0; c < pc::kCols; ++c) video.at(kNoAnswerRow, c) = saved_[c];
-    }
-    bool shown() const { return shown_; }
-    void show() {
-        auto& video = pc::the_pc().video;
-        const char* text = no_answer_text;
-        for (int c = 0; c < pc::kCols; ++c) {
-            saved_[c] = video.at(kNoAnswerRow, c);
-            uint8_t ch = *text ? static_cast<uint8_t>(*text++) : ' ';
-            video.put(kNoAnswerRow, c, ch, msg_atr[1]);
-        }
-        shown_ = true;
-    }
-
-private:
-    bool shown_ = false;
-    pc::Cell saved_[pc::kCols];
-};
-
 }  // namespace
 
 const char* const no_answer_text = " No answer from radio ...   Press <ESC> to abandon";
+
+MessageLine::~MessageLine() {
+    if (!shown_) return;
+    auto& video = pc::the_pc().video;
+    for (int c = 0; c < pc::kCols; ++c) video.at(kNoAnswerRow, c) = saved_[c];
+}
+
+void MessageLine::show(const std::string& text) {
+    auto& video = pc::the_pc().video;
+    for (int c = 0; c < pc::kCols; ++c) {
+        if (!shown_) saved_[c] = video.at(kNoAnswerRow, c);
+        uint8_t ch = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
+        video.put(kNoAnswerRow, c, ch, msg_atr[1]);
+    }
+    shown_ = true;
+}
 
 int setup_port() {
     pc::SerialLine& line = pc::the_pc().serial();
@@ -82,13 +73,13 @@ int wait_byte(uint8_t& out, int32_t start) {
     out = 0;
     pc::Pc& pc = pc::the_pc();
     pc::SerialLine& line = pc.serial();
-    NoAnswerNotice notice;
+    MessageLine notice;
     for (;;) {
         if (chk_ESC_Key()) return 2;
         uint8_t st = line.status();
         if (st & pc::lsr::DataReady) break;
         if (st & pc::lsr::Timeout) return -1;  // the device has gone: nothing will come
-        if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show();
+        if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show(no_answer_text);
         pc.wait(notice.shown() ? -1 : start + kNoAnswerAfter, true, true);
     }
     uint8_t b = 0;
@@ -181,19 +172,47 @@ void show_comm_error() {
 std::string resolve_serial_device(const std::string& name) {
     namespace fs = std::filesystem;
     if (name.empty() || name[0] == '/') return name;
+    const std::string dev = pc::device_dir();
     std::error_code ec;
     auto exists = [&ec](const std::string& p) { return fs::exists(fs::symlink_status(p, ec)); };
     if (name.find('/') == std::string::npos) {
-        if (!exists("/dev/" + name) && exists("/dev/serial/by-id/" + name)) return "/dev/serial/by-id/" + name;
-        return "/dev/" + name;
+        if (!exists(dev + "/" + name) && exists(dev + "/serial/by-id/" + name)) return dev + "/serial/by-id/" + name;
+        return dev + "/" + name;
     }
-    if (name.rfind("serial/", 0) == 0 && exists("/dev/" + name)) return "/dev/" + name;
+    if (name.rfind("serial/", 0) == 0 && exists(dev + "/" + name)) return dev + "/" + name;
     // Any other relative path is taken from where the program was started:
     // the file dialog may change the directory later.
     fs::path abs = fs::absolute(name, ec);
     return ec ? name : abs.lexically_normal().string();
 }
 
+std::string radio_device() { return resolve_serial_device(serial_device_path()); }
+
+std::string short_device_name(const std::string& path) {
+    const std::string dev = pc::device_dir();
+    for (int n = 0; n < 4; ++n)
+        if (path == dev + "/ttyS" + std::to_string(n)) return "COM" + std::to_string(n + 1);
+    size_t slash = path.find_last_of('/');
+    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    if (path.compare(0, slash + 1, dev + "/serial/by-id/") == 0) {
+        // usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: the bus and the
+        // interface are the same for every lead.
+        if (name.rfind("usb-", 0) == 0) name.erase(0, 4);
+        size_t ifc = name.rfind("-if");
+        if (ifc != std::string::npos && ifc > 0 && ifc + 3 < name.size() &&
+            std::isdigit(static_cast<unsigned char>(name[ifc + 3])))
+            name.erase(ifc);
+    }
+    if (name.size() <= kPortNameWidth) return name;
+    constexpr size_t kHead = 5, kTail = kPortNameWidth - kHead - 1;
+    return name.substr(0, kHead) + "~" + name.substr(name.size() - kTail);
+}
+
+std::string port_name() {
+    if (serial_device.empty() && serial_lead.empty()) return "COM" + std::to_string((com_port & 3) + 1);
+    return short_device_name(radio_device());
+}
+
 std::unique_ptr<pc::SerialLine> radio_serial_line() {
-    return std::make_unique<pc::TermiosSerial>([] { return resolve_serial_device(serial_device_path()); });
+    return std::make_unique<pc::TermiosSerial>([] { return radio_device(); });
 }

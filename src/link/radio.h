@@ -30,6 +30,37 @@ void show_comm_error();
 // name (ttyUSB0) in /dev, or the name of a /dev/serial/by-id link.
 std::string resolve_serial_device(const std::string& name);
 
+// The full path of the device the serial line uses now.
+std::string radio_device();
+
+// Room for a device's name on the main panel and in Configure.
+constexpr size_t kPortNameWidth = 14;
+// The name a device is shown by: "COM1".."COM4" for /dev/ttyS0../dev/ttyS3,
+// else its name in /dev ("ttyUSB0"); a serial/by-id link by its name
+// without "usb-" and the interface. A name longer than kPortNameWidth keeps
+// its start and its end (the serial number), joined by a "~":
+// usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 is "FTDI_~A50285BI".
+std::string short_device_name(const std::string& path);
+// The name of the device in use, as the main panel shows it.
+std::string port_name();
+
+// A line of text on the message line (row 24) until it goes out of scope;
+// what it covered comes back then.
+class MessageLine {
+public:
+    MessageLine() = default;
+    explicit MessageLine(const std::string& text) { show(text); }
+    ~MessageLine();
+    MessageLine(const MessageLine&) = delete;
+    MessageLine& operator=(const MessageLine&) = delete;
+    bool shown() const { return shown_; }
+    void show(const std::string& text);
+
+private:
+    bool shown_ = false;
+    pc::Cell saved_[pc::kCols];
+};
+
 // The serial line of the program: the device of com_port or of -d, looked
 // up again at every set-up, so that a changed configuration takes effect.
 std::unique_ptr<pc::SerialLine> radio_serial_line();

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
@@ -113,27 +114,59 @@ std::string serial_open_error(const std::string& device, int err, const std::vec
     }
 }
 
-std::vector<std::string> existing_serial_devices() {
+std::string device_dir() {
+    const char* dir = std::getenv("TALVO_DEV_DIR");
+    if (!dir || !*dir) return "/dev";
+    std::string d = dir;
+    while (d.size() > 1 && d.back() == '/') d.pop_back();
+    return d;
+}
+
+namespace {
+// Names in `dir` for which `keep` holds, ttyUSB2 before ttyUSB10.
+std::vector<std::string> names_in(const std::string& dir, bool (*keep)(const std::string&)) {
     namespace fs = std::filesystem;
-    std::vector<std::string> by_id, ports;
+    std::vector<std::string> names;
     std::error_code ec;
-    for (fs::directory_iterator it("/dev/serial/by-id", ec), end; !ec && it != end; it.increment(ec))
-        by_id.push_back(it->path().string());
-    for (fs::directory_iterator it("/dev", ec), end; !ec && it != end; it.increment(ec)) {
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
         std::string name = it->path().filename().string();
-        bool usb = name.rfind("ttyUSB", 0) == 0 || name.rfind("ttyACM", 0) == 0;
-        bool uart = name.rfind("ttyS", 0) == 0 && name.size() > 4 && std::isdigit(static_cast<unsigned char>(name[4])) &&
-                    has_uart(name);
-        if (usb || uart) ports.push_back("/dev/" + name);
+        if (keep(name)) names.push_back(name);
     }
-    std::sort(by_id.begin(), by_id.end());
-    std::sort(ports.begin(), ports.end(), [](const std::string& a, const std::string& b) {
-        bool sa = a.rfind("/dev/ttyS", 0) == 0, sb = b.rfind("/dev/ttyS", 0) == 0;
-        if (sa != sb) return sb;  // the USB leads first: that is what a bench uses
-        return natural_less(a, b);
-    });
-    by_id.insert(by_id.end(), ports.begin(), ports.end());
-    return by_id;
+    std::sort(names.begin(), names.end(), natural_less);
+    return names;
+}
+bool any_name(const std::string&) { return true; }
+bool usb_name(const std::string& n) { return n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0; }
+bool uart_name(const std::string& n) {
+    return n.rfind("ttyS", 0) == 0 && n.size() > 4 && std::isdigit(static_cast<unsigned char>(n[4])) && has_uart(n);
+}
+}  // namespace
+
+std::vector<std::string> usb_serial_leads() {
+    namespace fs = std::filesystem;
+    const std::string dev = device_dir(), by_id = dev + "/serial/by-id";
+    std::vector<std::string> leads;
+    std::vector<fs::path> named;  // the devices the links lead to
+    for (const std::string& n : names_in(by_id, any_name)) {
+        leads.push_back(by_id + "/" + n);
+        std::error_code ec;
+        named.push_back(fs::weakly_canonical(leads.back(), ec));
+    }
+    // A lead with a by-id link is offered by that name alone: it is found
+    // again under it when it is plugged into another socket.
+    for (const std::string& n : names_in(dev, usb_name)) {
+        std::error_code ec;
+        fs::path real = fs::weakly_canonical(dev + "/" + n, ec);
+        if (std::find(named.begin(), named.end(), real) == named.end()) leads.push_back(dev + "/" + n);
+    }
+    return leads;
+}
+
+std::vector<std::string> existing_serial_devices() {
+    std::vector<std::string> devices = usb_serial_leads();  // the USB leads first: that is what a bench uses
+    const std::string dev = device_dir();
+    for (const std::string& n : names_in(dev, uart_name)) devices.push_back(dev + "/" + n);
+    return devices;
 }
 
 TermiosSerial::TermiosSerial(std::function<std::string()> device_path) : device_path_(std::move(device_path)) {}

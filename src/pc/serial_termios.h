@@ -32,8 +32,16 @@ void decode_marked(const uint8_t* in, size_t n, int& state, std::deque<ReceivedB
 // serial devices that exist, for "no such device".
 std::string serial_open_error(const std::string& device, int err, const std::vector<std::string>& present);
 
-// Serial devices on this machine: /dev/serial/by-id links, ttyUSB*, ttyACM*
-// and the ttyS* ports that have a UART behind them.
+// The directory the serial devices are looked for in: /dev, or the one that
+// TALVO_DEV_DIR names (a directory of links, to try TALVO without a lead).
+std::string device_dir();
+
+// The USB serial leads present: every serial/by-id link, then each ttyUSB*
+// and ttyACM* device that no such link names; full paths.
+std::vector<std::string> usb_serial_leads();
+
+// Serial devices on this machine: the USB serial leads, then the ttyS*
+// ports that have a UART behind them.
 std::vector<std::string> existing_serial_devices();
 
 class TermiosSerial : public SerialLine {

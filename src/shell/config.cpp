@@ -1,11 +1,16 @@
 #include "shell/config.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "link/radio.h"
 #include "pc/dosfs.h"
+#include "pc/serial_termios.h"
+#include "shell/lead.h"
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/zMenu.h"
@@ -17,9 +22,10 @@ namespace {
 const char kFile[] = "TALVO.CFG";
 constexpr int kSize = 64;
 
-char config_items[2][24];
+char config_items[2][32];
 const char* const config_item_ptrs[2] = {config_items[0], config_items[1]};
-const char* const config_comments[2] = {"Configure Screen Colors", "Set COM port to COM1 to COM4"};
+// The COM Port comment says what the item does with the devices present.
+const char* config_comments[2] = {"Configure Screen Colors", "Set COM port to COM1 to COM4"};
 const zMenuData config_menu = {2, config_item_ptrs, config_comments, nullptr};
 const zBitVec16 config_act(0x0003);
 
@@ -44,6 +50,56 @@ int read_file(uint8_t* buf) {
     if (!ok) return -2;
     std::memcpy(buf, bytes.data(), bytes.size());
     return static_cast<int>(bytes.size());
+}
+
+// What the COM Port item steps through after COM4, read when the dialog
+// opens: the USB leads present, and the remembered one even when it is not.
+std::vector<std::string> port_leads;
+// The width of the item's value: all values are padded to the widest, so
+// that the dialog's box fits each of them.
+int port_width = 4;
+std::string port_comment;
+
+void read_port_leads() {
+    port_leads = pc::usb_serial_leads();
+    if (!serial_lead.empty() && std::find(port_leads.begin(), port_leads.end(), serial_lead) == port_leads.end())
+        port_leads.insert(port_leads.begin(), serial_lead);
+    port_width = 4;
+    if (serial_device.empty())
+        for (const std::string& lead : port_leads)
+            port_width = std::max(port_width, static_cast<int>(short_device_name(lead).size()));
+    else
+        port_width = std::max(port_width, static_cast<int>(port_name().size()));
+    if (!serial_device.empty())
+        port_comment = "Set by -d: " + radio_device();
+    else if (!port_leads.empty())
+        port_comment = "Set COM port to COM1 to COM4 or a USB lead";
+    else
+        port_comment = "Set COM port to COM1 to COM4";
+    port_comment.resize(std::min(port_comment.size(), static_cast<size_t>(msg_spec.width)));
+    config_comments[1] = port_comment.c_str();
+}
+
+// COM1, COM2, COM3, COM4, each lead, COM1 ...  A device given with -d holds
+// for the run: the item shows it and does not step.
+void next_port() {
+    if (!serial_device.empty()) return;
+    if (serial_lead.empty()) {
+        if (com_port < 3)
+            com_port = static_cast<int16_t>(com_port + 1);
+        else if (!port_leads.empty())
+            serial_lead = port_leads.front();
+        else
+            com_port = 0;
+        return;
+    }
+    auto it = std::find(port_leads.begin(), port_leads.end(), serial_lead);
+    if (it != port_leads.end() && it + 1 != port_leads.end()) {
+        serial_lead = *(it + 1);
+    } else {
+        serial_lead.clear();
+        com_port = 0;
+    }
 }
 }  // namespace
 
@@ -97,7 +153,8 @@ void gen_menu(int16_t item) {
     if (item == 1)
         std::snprintf(config_items[0], sizeof config_items[0], "VDU Type  %-6s", types[vdu_type ? 1 : 0]);
     else if (item == 2)
-        std::snprintf(config_items[1], sizeof config_items[1], "COM Port  COM%d", (com_port & 3) + 1);
+        std::snprintf(config_items[1], sizeof config_items[1], "COM Port  %-*.*s", port_width,
+                      static_cast<int>(kPortNameWidth), port_name().c_str());
 }
 
 int16_t configure(bool (*confirm)()) {
@@ -110,6 +167,8 @@ int16_t configure(bool (*confirm)()) {
     int16_t old_type = vdu_type, old_port = com_port;
     uint8_t old_sets[12][6];
     for (int i = 0; i < 12; ++i) std::memcpy(old_sets[i], colour_sets[i], 6);
+    const std::string old_lead = serial_lead, old_device = serial_device_path();
+    read_port_leads();
     gen_menu(1);
     gen_menu(2);
     {
@@ -124,29 +183,34 @@ int16_t configure(bool (*confirm)()) {
                 vdu_type = vdu_type == 0 ? 1 : 0;
                 set_colors(vdu_type);
             } else if (r == 2) {
-                com_port = com_port < 3 ? static_cast<int16_t>(com_port + 1) : 0;
+                next_port();
             }
             gen_menu(static_cast<int16_t>(r));
             menu.refresh();
         }
     }
-    if (vdu_type != old_type || com_port != old_port) {
-        if (confirm) {
-            // Asked in the colours on the screen; declined, all is as it was.
-            uint8_t new_sets[12][6];
-            for (int i = 0; i < 12; ++i) {
-                std::memcpy(new_sets[i], colour_sets[i], 6);
-                std::memcpy(colour_sets[i], old_sets[i], 6);
-            }
-            if (!confirm()) {
-                vdu_type = old_type;
-                com_port = old_port;
-                return 0;
-            }
-            for (int i = 0; i < 12; ++i) std::memcpy(colour_sets[i], new_sets[i], 6);
+    // A lead leaves the COM port in TALVO.CFG as it was; choosing a COM
+    // port again forgets the lead.
+    if (!serial_lead.empty()) com_port = old_port;
+    bool port_changed = com_port != old_port;
+    // The cycle starts again only when the screen or the line is to change.
+    bool restart = vdu_type != old_type || serial_device_path() != old_device;
+    if (restart && confirm) {
+        // Asked in the colours on the screen; declined, all is as it was.
+        uint8_t new_sets[12][6];
+        for (int i = 0; i < 12; ++i) {
+            std::memcpy(new_sets[i], colour_sets[i], 6);
+            std::memcpy(colour_sets[i], old_sets[i], 6);
         }
-        write_config();
-        return 1;
+        if (!confirm()) {
+            vdu_type = old_type;
+            com_port = old_port;
+            serial_lead = old_lead;
+            return 0;
+        }
+        for (int i = 0; i < 12; ++i) std::memcpy(colour_sets[i], new_sets[i], 6);
     }
-    return 0;
+    if (vdu_type != old_type || port_changed) write_config();
+    if (serial_lead != old_lead || (serial_lead.empty() && port_changed)) remember_lead();
+    return restart;
 }

@@ -46,7 +46,7 @@ void disp_params() {
     // A longer name is shortened to the field's 14 columns, before "Freq Mid".
     display::printf("%-14s", shown_name(curr_file, 14).c_str());
     display::move(6, 12);
-    display::printf("COM%d", (com_port & 3) + 1);
+    display::printf("%-*.*s", static_cast<int>(kPortNameWidth), static_cast<int>(kPortNameWidth), port_name().c_str());
 }
 
 void allRadioData::update_cursor() { display::cursor_to(15 + 2 * cursor, 61); }

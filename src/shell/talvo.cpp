@@ -15,6 +15,7 @@
 #include "pc/pc.h"
 #include "shell/config.h"
 #include "shell/criterr.h"
+#include "shell/lead.h"
 #include "state/globals.h"
 #include "shell/params.h"
 #include "shell/menus.h"
@@ -265,10 +266,14 @@ int talvo_run(const Options& opt) {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
     read_config();
+    read_lead();
 
     // What the options set before one of them ended the program still counts.
     for (int mode : opt.modes) pc::the_pc().set_mode(mode);
-    if (opt.com_port >= 0) com_port = opt.com_port;
+    if (opt.com_port >= 0) {
+        com_port = opt.com_port;
+        serial_lead.clear();  // for this run; TALVO.DEV stays
+    }
     if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
     if (opt.box >= 0) return usage_box(opt.box);
 

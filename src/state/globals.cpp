@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "pc/serial_termios.h"
+
 int16_t data_edited = 0;
 int16_t re_display = 0;
 int16_t com_port = 0;
@@ -9,6 +11,7 @@ int32_t count_10ms = 0;
 char curr_file[81] = "uhf_d.def";
 int16_t crit_err_flag = 0;
 std::string serial_device;
+std::string serial_lead;
 std::string start_dir;
 
 std::string start_dir_path(const std::string& name) {
@@ -18,7 +21,8 @@ std::string start_dir_path(const std::string& name) {
 
 std::string serial_device_path() {
     if (!serial_device.empty()) return serial_device;
-    return "/dev/ttyS" + std::to_string(com_port & 3);
+    if (!serial_lead.empty()) return serial_lead;
+    return pc::device_dir() + "/ttyS" + std::to_string(com_port & 3);
 }
 
 void reset_globals() {
@@ -29,5 +33,6 @@ void reset_globals() {
     std::strcpy(curr_file, "uhf_d.def");
     crit_err_flag = 0;
     serial_device.clear();
+    serial_lead.clear();
     start_dir.clear();
 }

@@ -11,11 +11,14 @@ extern int32_t count_10ms;    // calibration-loop rounds per hundredth
 extern char curr_file[81];    // the current data file, shown on the main screen
 extern int16_t crit_err_flag; // DOS error code of a cancelled critical error
 
-// The serial device for the whole run when -d names one; empty: COM1..COM4
-// are /dev/ttyS0../dev/ttyS3.
+// The serial device for the whole run when -d names one.
 extern std::string serial_device;
+// The USB lead chosen in Configure and remembered beside TALVO.CFG; empty:
+// the COM port, COM1..COM4 being /dev/ttyS0../dev/ttyS3.
+extern std::string serial_lead;
 
-// The device path the serial line uses for the current com_port.
+// The device path the serial line uses: that of -d, else the lead, else
+// that of com_port.
 std::string serial_device_path();
 
 // The directory TALVO was started in: TALVO.CFG and the files kept beside it

@@ -1,15 +1,19 @@
 #!/usr/bin/env bash
 # A TALVO.CFG that cannot be trusted (10 bytes long; or 64 bytes with COM
 # port 9 and odd colours): the program starts with the monochrome colours and
-# COM1 and leaves the file as it was.
+# COM1 and leaves the file as it was.  COM1 (ttyS0 of a scratch device
+# directory) leads to the simulated radio, so the start on COM1 connects.
 source "$(dirname "$0")/lib.bash"
 
 cfg="$E2E_DIR/work/TALVO.CFG"
+export TALVO_DEV_DIR="$E2E_DIR/dev"
+mkdir -p "$TALVO_DEV_DIR"
+ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
 band_box() { screen_attr | sed -n '8,17p'; }
 
 # The defaults, as a first start without the file shows them.
 e2e_sim_log sim.log --announce-delay 300
-e2e_start "-d$E2E_DIR/radio"
+e2e_start
 wait_for "Freq. Band"
 mono=$(band_box)
 keys Escape
@@ -29,7 +33,7 @@ try_config() {
   local name=$1
   cp "$cfg" "$E2E_DIR/$name.orig"
   fresh_radio
-  e2e_restart "-d$E2E_DIR/radio"
+  e2e_restart
   wait_for "Freq. Band"
   [ "$(band_box)" = "$mono" ] || fail "$name: the band box is not in the monochrome colours"
   connect 0
@@ -53,7 +57,7 @@ try_config com9
 [ "$(stat -c %s "$cfg")" = 64 ] || fail "the test's file is not 64 bytes"
 cp "$cfg" "$E2E_DIR/colour9.orig"
 fresh_radio
-e2e_restart "-d$E2E_DIR/radio"
+e2e_restart
 wait_for "Freq. Band"
 [ "$(band_box)" != "$mono" ] || fail "colour9: the file's own colours were not used"
 connect 0

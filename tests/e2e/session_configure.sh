@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Files/Configure changes the COM port from COM1 to COM2: the working cycle
 # starts again at the band box, TALVO.CFG keeps the new port, and the main
-# screen shows it (with -d the line stays the simulator's).
+# screen shows it.  COM1 and COM2 (ttyS0, ttyS1 of a scratch device
+# directory) both lead to the simulated radio.
 source "$(dirname "$0")/lib.bash"
 
 cfg="$E2E_DIR/work/TALVO.CFG"
+export TALVO_DEV_DIR="$E2E_DIR/dev"
+mkdir -p "$TALVO_DEV_DIR"
+ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
+ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
 e2e_sim_log sim.log --announce-delay 300
-e2e_start "-d$E2E_DIR/radio"
+e2e_start
 connect 0
 row 6 | grep -q "COM Port    COM1" || fail "first start: $(row 6)"
 [ "$(stat -c %s "$cfg")" = 64 ] || fail "TALVO.CFG is not 64 bytes"
@@ -42,7 +47,7 @@ tty_restored || fail "the terminal was not restored"
 # The next start takes COM2 from the file.
 e2e_sim_stop
 e2e_sim_log sim3.log --announce-delay 300
-e2e_restart "-d$E2E_DIR/radio"
+e2e_restart
 connect 0
 row 6 | grep -q "COM Port    COM2" || fail "next start: $(row 6)"
 keys F10 Up Enter

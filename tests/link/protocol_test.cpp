@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "link_fixture.h"
+#include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {
@@ -39,6 +40,34 @@ TEST_F(ProtocolTest, StartUpGreetsTheRadioAndReadsItsSerialNumber) {
     EXPECT_STREQ(serial_nr, "QM447311");
     // The box has gone.
     EXPECT_EQ(row_text(kBoxTextRow, 20, 40), std::string(40, ' '));
+}
+
+TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
+    struct Case {
+        const char* device;
+        int16_t port;
+        const char* line;
+    } cases[] = {
+        {"", 1, " Serial line COM2: /dev/ttyS1"},
+        {"/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0", 0,
+         " Serial line: /dev/serial/by-id/usb-TALVO_Lead_42-if00-port0"},
+        {"/dev/serial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0", 0,
+         "~ial/by-id/usb-Silicon_Labs_CP2102_USB_to_UART_Bridge_Controller_0001-if00-port0"},
+        {"/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI_Lead-if00-port0", 0,
+         "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI_Lead-if00-port0"},
+    };
+    pc.keep_frames = true;
+    for (const auto& c : cases) {
+        serial_device = c.device;
+        com_port = c.port;
+        pc.key(pc::key::Esc);
+        EXPECT_EQ(tuneStart(), 2);
+        std::string want = c.line;
+        want.resize(pc::kCols, ' ');
+        EXPECT_EQ(pc.last_frame().text(kNoAnswerRow, 0), want);
+        EXPECT_EQ(pc.last_frame().at(kNoAnswerRow, 1).attr, msg_atr[1]);
+        EXPECT_EQ(row_text(kNoAnswerRow), std::string(pc::kCols, ' ')) << "the line goes with the prompt";
+    }
 }
 
 TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {

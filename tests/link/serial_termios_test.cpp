@@ -17,6 +17,7 @@
 #include "RadioEngine.h"
 #include "state/allRadioData.h"
 #include "fixture.h"
+#include "tempdir.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
@@ -282,6 +283,19 @@ TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
     serial_device = "ttyTALVO-gone";  // a bare name is in /dev
     EXPECT_FALSE(program_line->setup());
     EXPECT_EQ(program_line->error_text().rfind("/dev/ttyTALVO-gone: no such device.", 0), 0u);
+}
+
+TEST_F(PtyLinkTest, ARememberedLeadThatIsAbsentIsReportedWithTheDevicesPresent) {
+    TempDir dir;
+    DevDir dev(dir.path() + "/dev");
+    std::string acm = dev.device("ttyACM0");
+    std::string usb = dev.by_id("usb-Other_Lead_9-if00-port0", "ttyUSB2");
+    dev.device("ttyUSB2");
+    serial_lead = dev.path() + "/serial/by-id/usb-TALVO_Lead_42-if00-port0";
+    auto program_line = radio_serial_line();
+    EXPECT_FALSE(program_line->setup());
+    EXPECT_EQ(program_line->error_text(),
+              serial_lead + ": no such device. Serial devices here: " + usb + ", " + acm + ".");
 }
 
 TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack) {

@@ -127,6 +127,23 @@ TEST_F(CommandLine, AnExistingPathIsNotAnOptionAndIsExplainedWithoutAScreen) {
     pc::set_pc(&pc);
 }
 
+TEST_F(CommandLine, ARememberedLeadIsUsedUnlessTheCommandLineNamesAPort) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string device;
+    } cases[] = {{{}, "/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0"},
+                 {{"-c2"}, "/dev/ttyS1"},
+                 {{"-d/dev/ttyUSB7"}, "/dev/ttyUSB7"}};
+    for (const auto& c : cases) {
+        reset_globals();
+        TempDir::write("TALVO.DEV", std::string("/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0\n"));
+        pc.key(pc::key::Esc);
+        EXPECT_EQ(run(c.args), 0);
+        EXPECT_EQ(serial_device_path(), c.device);
+        EXPECT_TRUE(std::filesystem::exists("TALVO.DEV")) << "the file stays for the next start";
+    }
+}
+
 namespace {
 // A PC on which, at the first look at the keyboard, something changes the
 // directory (as the file dialog does) and may remove the one the program started in.

@@ -72,6 +72,32 @@ TEST_F(Panel, ValuesStandBesideTheirLabelsInTheirAttributes) {
     }
 }
 
+TEST_F(Panel, TheComPortFieldNamesTheDeviceInUseWithinItsFourteenColumns) {
+    struct Case {
+        const char* device;  // -d
+        const char* lead;    // remembered
+        int16_t port;
+        const char* shown;
+    } cases[] = {
+        {"", "", 2, "COM3"},
+        {"/dev/ttyUSB0", "", 0, "ttyUSB0"},
+        {"/dev/ttyS1", "", 0, "COM2"},
+        {"", "/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0", 0, "TALVO_Lead_42"},
+        {"", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", 0, "FTDI_~A50285BI"},
+        {"/tmp/bench/qm4400-simulated-radio", "/dev/ttyUSB1", 0, "qm440~ed-radio"},
+    };
+    for (const auto& c : cases) {
+        serial_device = c.device;
+        serial_lead = c.lead;
+        com_port = c.port;
+        disp_params();
+        std::string field = c.shown;
+        field.resize(16, ' ');  // blank to the field's end, and beyond it nothing
+        EXPECT_EQ(row_text(6, 12, 16), field) << c.device << c.lead;
+        EXPECT_EQ(attr_at(6, 12), main_atr[4]);
+    }
+}
+
 TEST_F(Panel, BandNamesAreCutToEightCharacters) {
     struct Case {
         int16_t band;
