@@ -52,6 +52,10 @@ private:
     bool start(std::string& error);
     int64_t now_ms() const;
     Wake wait_ms(int64_t deadline_ms, bool serial, bool input);
+    // One poll over the terminal, the wake pipe and (serial_fd >= 0) the serial
+    // line, for up to `timeout` ms (negative: no limit); reads what the
+    // terminal sent.  True when the serial line is ready for its reader.
+    bool poll_step(int64_t timeout, int serial_fd);
     // Reads what the terminal has sent, without blocking.
     void pump_input();
     // Reads once from the terminal (poll said it is readable).
