@@ -130,6 +130,7 @@ bool LinuxPc::too_small() const { return term_.rows() < kRows || term_.cols() < 
 void LinuxPc::flush() {
     if (!running_ || too_small()) return;
     renderer_.flush(video);
+    screen_shown_ = true;
 }
 
 void LinuxPc::set_mode(int) {
@@ -162,11 +163,11 @@ void LinuxPc::hung_up() {
     std::exit(1);
 }
 
-void LinuxPc::read_tty() {
+void LinuxPc::read_tty(KeyDecoder& into) {
     uint8_t buf[512];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-        decoder_.feed(buf, static_cast<size_t>(n), now_ms());
+        into.feed(buf, static_cast<size_t>(n), now_ms());
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -181,7 +182,7 @@ void LinuxPc::pump_input() {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         if (p.revents & POLLIN) {
-            read_tty();
+            read_tty(decoder_);
         } else {
             hung_up();
         }
@@ -199,9 +200,15 @@ bool LinuxPc::read_input(Input& ev) {
     return decoder_.pop(ev);
 }
 
-void LinuxPc::beep(int ms) {
+void LinuxPc::ring_bell() {
     int64_t now = now_ms();
     if (now - last_bell_ms_ >= kBellGapMs) term_.bell();
+    last_bell_ms_ = now;
+}
+
+void LinuxPc::beep(int ms) {
+    int64_t now = now_ms();
+    ring_bell();
     if (ms > 0) wait_ms(now + ms, false, false);
     last_bell_ms_ = now_ms();
 }
@@ -233,7 +240,7 @@ Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
         int64_t esc = decoder_.deadline_ms();
         if (input && esc >= 0) no_later_than(esc - now);
 
-        if (poll_step(timeout, serial ? serial_->poll_fd() : -1)) {
+        if (poll_step(timeout, serial ? serial_->poll_fd() : -1, decoder_)) {
             // A hang-up or error on the line wakes the reader too, who then sees the failure.
             if (input) {
                 decoder_.tick(now_ms());
@@ -244,7 +251,7 @@ Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
     }
 }
 
-bool LinuxPc::poll_step(int64_t timeout, int serial_fd) {
+bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
     struct pollfd fds[3];
     nfds_t n = 0;
     int tty_at = running_ ? static_cast<int>(n) : -1;
@@ -264,43 +271,59 @@ bool LinuxPc::poll_step(int64_t timeout, int serial_fd) {
     if (wake_at >= 0 && fds[wake_at].revents) terminal_signals::drain_wake();
     if (tty_at >= 0) {
         if (fds[tty_at].revents & POLLIN)
-            read_tty();
+            read_tty(into);
         else if (fds[tty_at].revents & (POLLHUP | POLLERR | POLLNVAL))
             hung_up();
     }
     return serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
 }
 
+void LinuxPc::show_small_message(const std::string& hold) {
+    char text[400];
+    std::snprintf(text, sizeof text, "TALVO needs a terminal of at least %d x %d characters; this one is %dx%d.\n%s",
+                  kCols, kRows, term_.cols(), term_.rows(),
+                  hold.empty() ? "Enlarge it, or press Esc to quit." : hold.c_str());
+    term_.show_message(text);
+}
+
 void LinuxPc::wait_until_big_enough() {
+    // What the terminal sent before it shrank was typed on the screen then
+    // shown and stays queued for it, an Esc too (one still waiting to be told
+    // from a sequence as well).  Only what is typed at the message is its
+    // answer, and that is not for the program.
+    if (screen_shown_) pump_input();
+    KeyDecoder answers;
+    answers.set_utf8(term_.utf8());
     int shown_rows = -1, shown_cols = -1;
+    std::string hold;
     for (;;) {
         check_resize();
         if (!too_small()) {
             renderer_.invalidate();
             return;
         }
-        if (term_.rows() != shown_rows || term_.cols() != shown_cols) {
+        std::string now_hold = small_terminal_hold ? small_terminal_hold() : std::string();
+        if (term_.rows() != shown_rows || term_.cols() != shown_cols || now_hold != hold) {
             shown_rows = term_.rows();
             shown_cols = term_.cols();
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "TALVO needs a terminal of at least %d x %d characters; this one is %dx%d.\n"
-                          "Enlarge it, or press Esc to quit.",
-                          kCols, kRows, shown_cols, shown_rows);
-            term_.show_message(text);
+            hold = now_hold;
+            show_small_message(hold);
         }
-        int64_t esc = decoder_.deadline_ms();
+        int64_t esc = answers.deadline_ms();
         int64_t now = now_ms();
-        poll_step(esc < 0 ? -1 : esc > now ? esc - now : 0, -1);
-        decoder_.tick(now_ms());
-        // Keys typed at the message are not for the program; Esc ends it.
+        poll_step(esc < 0 ? -1 : esc > now ? esc - now : 0, -1, answers);
+        answers.tick(now_ms());
         Input ev;
-        while (decoder_.pop(ev)) {
-            if (ev.type == kKey && static_cast<uint16_t>(ev.code) == key::Esc) {
-                shutdown();
-                std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
-                std::exit(1);
+        while (answers.pop(ev)) {
+            if (ev.type != kKey || static_cast<uint16_t>(ev.code) != key::Esc) continue;
+            if (small_terminal_hold && !small_terminal_hold().empty()) {
+                // Ending now would lose what only the radio holds: the terminal must grow.
+                ring_bell();
+                continue;
             }
+            shutdown();
+            std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
+            std::exit(1);
         }
     }
 }

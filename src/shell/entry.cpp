@@ -11,6 +11,7 @@
 #include "pc/linux_pc.h"
 #include "pc/serial_trace.h"
 #include "shell/talvo.h"
+#include "state/globals.h"
 
 namespace {
 // The file named by -t<file> (also /t<file>); empty when none.
@@ -39,6 +40,10 @@ int talvo_main(int argc, char** argv) {
     auto pc = pc::make_linux_pc();
     if (!pc) return 1;
     pc->set_serial(std::move(line));
+    // Ending at the too-small message would lose what only the radio holds.
+    pc->small_terminal_hold = [] {
+        return std::string(data_edited ? "The radio holds changes not yet stored: enlarge the terminal to go on." : "");
+    };
     pc::set_pc(pc.get());
     int rc = talvo_run(argc, argv);
     pc->shutdown();

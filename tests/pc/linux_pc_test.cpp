@@ -448,3 +448,73 @@ TEST(LinuxPc, EscAtTheSmallTerminalMessageEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sleeps for ms without reading the terminal, whatever signals come meanwhile.
+void busy_elsewhere(int ms) {
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+TEST(LinuxPc, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) {
+    PtyChild c;
+    c.start(79, 25, [](int fd) {
+        echo_program(fd, [](pc::LinuxPc& p) {
+            p.small_terminal_hold = [] { return std::string("Work not yet kept: enlarge the terminal to go on."); };
+        });
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.send("x");
+    ASSERT_TRUE(c.expect_output("this one is 79x25"));
+    EXPECT_TRUE(c.expect_output("Work not yet kept: enlarge the terminal to go on."));
+    EXPECT_EQ(c.output.find("press Esc to quit"), std::string::npos) << "the message offers a way out that it refuses";
+    size_t before = c.output.size();
+    c.send("\x1b");
+    EXPECT_TRUE(c.pump_until([&] { return c.output.find('\a', before) != std::string::npos; }, 2000))
+        << "the refused Esc rings the bell";
+    EXPECT_EQ(c.wait_exit(300), -1) << "Esc ended the program";
+    c.resize(80, 25);
+    kill(c.pid(), SIGWINCH);
+    EXPECT_TRUE(c.expect_output("HELLO"));
+    c.send("q");
+    EXPECT_TRUE(c.expect_report("key 1071"));
+    EXPECT_EQ(c.reports.find("key 011B"), std::string::npos) << "the Esc at the message reached the program";
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
+TEST(LinuxPc, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedOn) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        p->video.put(2, 10, 'H', 0x07);
+        p->flush();
+        report(fd, "ready");
+        busy_elsewhere(400);  // the Esc comes, then the terminal shrinks, while the program is busy
+        for (;;) {
+            if (p->wait(-1, false) != pc::Pc::kInputReady) continue;
+            pc::Input ev;
+            while (p->read_input(ev)) {
+                report(fd, describe(ev));
+                if (ev.type == pc::kKey && (ev.code & 0xFF) == 'q') return;
+            }
+        }
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.send("\x1b");
+    c.resize(60, 20);
+    kill(c.pid(), SIGWINCH);
+    ASSERT_TRUE(c.expect_output("one is 60x20"));
+    EXPECT_EQ(c.wait_exit(300), -1) << "the Esc typed on the screen ended the program at the message";
+    EXPECT_EQ(c.reports.find("key 011B"), std::string::npos) << "the Esc reached the program before the screen was back";
+    c.resize(80, 25);
+    kill(c.pid(), SIGWINCH);
+    EXPECT_TRUE(c.expect_report("key 011B"));
+    c.send("q");
+    EXPECT_TRUE(c.expect_report("key 1071"));
+    EXPECT_EQ(c.wait_exit(), 0);
+}
