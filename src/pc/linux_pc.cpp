@@ -99,6 +99,7 @@ bool LinuxPc::start(std::string& error) {
 void LinuxPc::shutdown() {
     if (!running_) return;
     running_ = false;
+    terminal_signals::last_words();
     terminal_signals::remove();
     term_.close();
     tcsetattr(STDIN_FILENO, TCSANOW, &g_found_tty);
@@ -262,8 +263,16 @@ bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
     int serial_at = serial_fd >= 0 ? static_cast<int>(n) : -1;
     if (serial_at >= 0) fds[n++] = {serial_fd, POLLIN, 0};
 
+    // The line's own work once it has been quiet (a trace's burst) comes due within this wait.
+    int32_t idle_due = serial_->idle_due();
+    if (idle_due >= 0) {
+        int64_t until = static_cast<int64_t>(idle_due) * 10 - now_ms();
+        if (until < 0) until = 0;
+        if (timeout < 0 || until < timeout) timeout = until;
+    }
     int ms = timeout < 0 ? -1 : timeout > 1000000 ? 1000000 : static_cast<int>(timeout);
     int r = poll(fds, n, ms);
+    if (idle_due >= 0 && clock() >= idle_due) serial_->idle();
     if (r < 0) {
         if (errno != EINTR) pause_after_poll_error();
         return false;

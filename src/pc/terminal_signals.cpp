@@ -25,6 +25,9 @@ int g_wake[2] = {-1, -1};  // the resize handler wakes the poll through this pip
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
+void (*g_last_words[4])() = {};
+volatile sig_atomic_t g_last_words_count = 0;
+
 void copy_prepared(const std::string& s, char* to, size_t room, size_t& len) {
     len = s.size() < room ? s.size() : room;
     std::memcpy(to, s.data(), len);
@@ -40,6 +43,7 @@ void restore_terminal_from_signal() {
 
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
+    last_words();
     restore_terminal_from_signal();
     // Die of the same signal, so the parent sees what happened.
     signal(sig, SIG_DFL);
@@ -139,6 +143,19 @@ bool take_resized() {
     if (!g_resized) return false;
     g_resized = 0;
     return true;
+}
+
+void add_last_words(void (*fn)()) {
+    for (sig_atomic_t i = 0; i < g_last_words_count; ++i)
+        if (g_last_words[i] == fn) return;
+    if (g_last_words_count < static_cast<sig_atomic_t>(sizeof g_last_words / sizeof g_last_words[0])) {
+        g_last_words[g_last_words_count] = fn;
+        g_last_words_count = g_last_words_count + 1;
+    }
+}
+
+void last_words() {
+    for (sig_atomic_t i = 0; i < g_last_words_count; ++i) g_last_words[i]();
 }
 
 }  // namespace pc::terminal_signals

@@ -27,4 +27,11 @@ void drain_wake();
 // Whether the terminal may have changed its size since the last call.
 bool take_resized();
 
+// Registers a function that writes out what would otherwise be lost when the
+// program ends abruptly.  It runs in a fatal signal's handler, so it may use
+// only async-signal-safe calls, and again at every shut-down of the PC.
+void add_last_words(void (*fn)());
+// Runs the registered functions.
+void last_words();
+
 }  // namespace pc::terminal_signals

@@ -518,3 +518,45 @@ TEST(LinuxPc, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedOn) {
     EXPECT_TRUE(c.expect_report("key 1071"));
     EXPECT_EQ(c.wait_exit(), 0);
 }
+
+namespace {
+
+// A line with work of its own once it has been quiet: due at a set time.
+class QuietWorkLine : public pc::SerialLine {
+public:
+    QuietWorkLine(int report_fd, int32_t due) : fd_(report_fd), due_(due) {}
+    bool setup() override { return true; }
+    uint8_t status() override { return pc::lsr::THRE | pc::lsr::TEMT; }
+    uint8_t receive(uint8_t&) override { return pc::lsr::Timeout; }
+    bool transmit(uint8_t) override { return true; }
+    int32_t idle_due() const override { return due_; }
+    void idle() override {
+        report(fd_, pc::the_pc().clock() >= due_ ? "idle work done" : "idle work too early");
+        due_ = -1;
+    }
+
+private:
+    int fd_;
+    int32_t due_;
+};
+
+}  // namespace
+
+TEST(LinuxPc, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        pc::set_pc(p.get());
+        p->set_serial(std::make_unique<QuietWorkLine>(fd, p->clock() + 5));
+        report(fd, "ready");
+        p->wait(-1, false);  // keys only, no limit: only the line's work or a key ends it
+        report(fd, "woke");
+        pc::set_pc(nullptr);
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    EXPECT_TRUE(c.expect_report("idle work done", 1000));
+    c.send("k");
+    EXPECT_TRUE(c.expect_report("woke"));
+    EXPECT_EQ(c.wait_exit(), 0);
+}
