@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "pc/linux_pc.h"
+#include "pc/serial_trace.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -559,4 +561,33 @@ TEST(LinuxPc, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
     c.send("k");
     EXPECT_TRUE(c.expect_report("woke"));
     EXPECT_EQ(c.wait_exit(), 0);
+}
+
+TEST(LinuxPc, ABurstCutShortByTheTerminalGoingAwayIsInTheTrace) {
+    TempDir dir;
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        pc::set_pc(p.get());
+        auto traced = std::make_unique<pc::TracedSerial>(std::make_unique<PipeSerial>(-1));
+        traced->now_ms = [] { return int32_t{500}; };
+        if (!traced->open("trace.txt")) _exit(92);
+        pc::SerialLine& line = *traced;
+        p->set_serial(std::move(traced));
+        signal(SIGHUP, SIG_IGN);  // only the poll can tell now
+        report(fd, "ready");
+        busy_elsewhere(300);  // meanwhile the terminal goes away
+        for (uint8_t b : {0xD4, 0x00, 0x01}) line.transmit(b);
+        p->wait(-1, false);  // finds the terminal gone at once: the program ends
+        _exit(93);
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.close_master();
+    int status = c.wait_exit(3000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream f("trace.txt");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.substr(all.find('\n') + 1), "     500 TX D4 00 01\n");
 }
