@@ -1,103 +1,23 @@
 #include "pc/linux_pc.h"
 
-#include <fcntl.h>
+#include "pc/terminal_signals.h"
+
 #include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <ctime>
 
 namespace pc {
 
 namespace {
 
-// What a signal handler needs, prepared beforehand: it may only write() and tcsetattr().
 LinuxPc* g_live = nullptr;
-char g_reset[512];
-size_t g_reset_len = 0;
-char g_resume[256];
-size_t g_resume_len = 0;
-struct termios g_saved_tty;  // as the terminal was found
-struct termios g_raw_tty;    // as the program runs it
-volatile sig_atomic_t g_restore_armed = 0;
-volatile sig_atomic_t g_resized = 0;
-int g_wake[2] = {-1, -1};  // the resize handler wakes the poll through this pipe
-
-constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
-
-void restore_terminal_from_signal() {
-    if (!g_restore_armed) return;
-    g_restore_armed = 0;
-    ssize_t r = ::write(STDOUT_FILENO, g_reset, g_reset_len);
-    (void)r;
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
-}
-
-void on_fatal_signal(int sig) {
-    int saved_errno = errno;
-    restore_terminal_from_signal();
-    // Die of the same signal, so the parent sees what happened.
-    signal(sig, SIG_DFL);
-    raise(sig);
-    errno = saved_errno;
-}
-
-void wake_the_wait() {
-    g_resized = 1;
-    if (g_wake[1] >= 0) {
-        ssize_t r = ::write(g_wake[1], "w", 1);
-        (void)r;
-    }
-}
-
-void on_resize_signal(int) {
-    int saved_errno = errno;
-    wake_the_wait();
-    errno = saved_errno;
-}
-
-// Suspended by job control: the shell gets its terminal back as it was, and
-// on continuing the program takes it over again and redraws everything.
-void on_stop_signal(int sig) {
-    int saved_errno = errno;
-    bool armed = g_restore_armed;
-    restore_terminal_from_signal();
-    struct sigaction dfl, ours;
-    std::memset(&dfl, 0, sizeof dfl);
-    dfl.sa_handler = SIG_DFL;
-    sigemptyset(&dfl.sa_mask);
-    sigaction(sig, &dfl, &ours);
-    sigset_t set;
-    sigemptyset(&set);
-    sigaddset(&set, sig);
-    sigprocmask(SIG_UNBLOCK, &set, nullptr);
-    raise(sig);  // stops here until SIGCONT (unless no shell is left to continue us)
-    sigprocmask(SIG_BLOCK, &set, nullptr);
-    sigaction(sig, &ours, nullptr);
-    if (armed) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &g_raw_tty);
-        ssize_t r = ::write(STDOUT_FILENO, g_resume, g_resume_len);
-        (void)r;
-        g_restore_armed = 1;
-    }
-    wake_the_wait();  // the size may have changed meanwhile, and the screen is gone
-    errno = saved_errno;
-}
-
-void install(int sig, void (*handler)(int)) {
-    struct sigaction sa;
-    std::memset(&sa, 0, sizeof sa);
-    sa.sa_handler = handler;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = SA_RESTART;
-    sigaction(sig, &sa, nullptr);
-}
+struct termios g_found_tty;  // as the terminal was found, before curses took it
 
 void shutdown_at_exit() {
     if (g_live) g_live->shutdown();
@@ -119,12 +39,6 @@ public:
 int64_t wall_ms() {
     using namespace std::chrono;
     return duration_cast<milliseconds>(system_clock::now().time_since_epoch()).count();
-}
-
-void drain_wake_pipe() {
-    char drain[64];
-    while (::read(g_wake[0], drain, sizeof drain) > 0) {
-    }
 }
 
 // poll() failing for another reason than a signal should not happen; sleep
@@ -164,21 +78,12 @@ std::unique_ptr<LinuxPc> make_linux_pc() {
 }
 
 bool LinuxPc::start(std::string& error) {
-    bool have_tty = tcgetattr(STDIN_FILENO, &g_saved_tty) == 0;
+    bool have_tty = tcgetattr(STDIN_FILENO, &g_found_tty) == 0;
     if (!term_.open(error)) return false;
-    const std::string& reset = term_.reset_sequence();
-    g_reset_len = reset.size() < sizeof g_reset ? reset.size() : sizeof g_reset;
-    std::memcpy(g_reset, reset.data(), g_reset_len);
-    const std::string& resume = term_.resume_sequence();
-    g_resume_len = resume.size() < sizeof g_resume ? resume.size() : sizeof g_resume;
-    std::memcpy(g_resume, resume.data(), g_resume_len);
-    if (have_tty && tcgetattr(STDIN_FILENO, &g_raw_tty) != 0) have_tty = false;
-    g_restore_armed = have_tty ? 1 : 0;
-
-    if (pipe2(g_wake, O_NONBLOCK | O_CLOEXEC) != 0) g_wake[0] = g_wake[1] = -1;
-    for (int sig : kFatalSignals) install(sig, on_fatal_signal);
-    install(SIGWINCH, on_resize_signal);
-    install(SIGTSTP, on_stop_signal);
+    struct termios running;
+    if (have_tty && tcgetattr(STDIN_FILENO, &running) != 0) have_tty = false;
+    terminal_signals::install(term_.reset_sequence(), term_.resume_sequence(), have_tty ? &g_found_tty : nullptr,
+                              have_tty ? &running : nullptr);
 
     decoder_.set_utf8(term_.utf8());
     video.clear();
@@ -192,16 +97,10 @@ bool LinuxPc::start(std::string& error) {
 void LinuxPc::shutdown() {
     if (!running_) return;
     running_ = false;
-    g_restore_armed = 0;
-    for (int sig : kFatalSignals) signal(sig, SIG_DFL);
-    signal(SIGWINCH, SIG_DFL);
-    signal(SIGTSTP, SIG_DFL);
+    terminal_signals::last_words();
+    terminal_signals::remove();
     term_.close();
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_saved_tty);
-    for (int& fd : g_wake) {
-        if (fd >= 0) ::close(fd);
-        fd = -1;
-    }
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_found_tty);
     if (g_live == this) g_live = nullptr;
 }
 
@@ -230,6 +129,7 @@ bool LinuxPc::too_small() const { return term_.rows() < kRows || term_.cols() < 
 void LinuxPc::flush() {
     if (!running_ || too_small()) return;
     renderer_.flush(video);
+    screen_shown_ = true;
 }
 
 void LinuxPc::set_mode(int) {
@@ -242,8 +142,7 @@ void LinuxPc::set_mode(int) {
 }
 
 void LinuxPc::check_resize() {
-    if (!g_resized) return;
-    g_resized = 0;
+    if (!terminal_signals::take_resized()) return;
     struct winsize ws;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         term_.resize(ws.ws_row, ws.ws_col);
@@ -263,11 +162,11 @@ void LinuxPc::hung_up() {
     std::exit(1);
 }
 
-void LinuxPc::read_tty() {
+void LinuxPc::read_tty(KeyDecoder& into) {
     uint8_t buf[512];
     ssize_t n = ::read(STDIN_FILENO, buf, sizeof buf);
     if (n > 0) {
-        decoder_.feed(buf, static_cast<size_t>(n), now_ms());
+        into.feed(buf, static_cast<size_t>(n), now_ms());
         return;
     }
     if (n < 0 && (errno == EINTR || errno == EAGAIN)) return;
@@ -282,7 +181,7 @@ void LinuxPc::pump_input() {
         if (r < 0 && errno == EINTR) continue;
         if (r <= 0) break;
         if (p.revents & POLLIN) {
-            read_tty();
+            read_tty(decoder_);
         } else {
             hung_up();
         }
@@ -300,9 +199,15 @@ bool LinuxPc::read_input(Input& ev) {
     return decoder_.pop(ev);
 }
 
-void LinuxPc::beep(int ms) {
+void LinuxPc::ring_bell() {
     int64_t now = now_ms();
     if (now - last_bell_ms_ >= kBellGapMs) term_.bell();
+    last_bell_ms_ = now;
+}
+
+void LinuxPc::beep(int ms) {
+    int64_t now = now_ms();
+    ring_bell();
     if (ms > 0) wait_ms(now + ms, false, false);
     last_bell_ms_ = now_ms();
 }
@@ -334,31 +239,8 @@ Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
         int64_t esc = decoder_.deadline_ms();
         if (input && esc >= 0) no_later_than(esc - now);
 
-        struct pollfd fds[3];
-        nfds_t n = 0;
-        if (running_) fds[n++] = {STDIN_FILENO, POLLIN, 0};
-        int wake_at = g_wake[0] >= 0 ? static_cast<int>(n) : -1;
-        if (wake_at >= 0) fds[n++] = {g_wake[0], POLLIN, 0};
-        int sfd = serial ? serial_->poll_fd() : -1;
-        int serial_at = sfd >= 0 ? static_cast<int>(n) : -1;
-        if (serial_at >= 0) fds[n++] = {sfd, POLLIN, 0};
-
-        int ms = timeout < 0 ? -1 : timeout > 1000000 ? 1000000 : static_cast<int>(timeout);
-        int r = poll(fds, n, ms);
-        if (r < 0) {
-            if (errno == EINTR) continue;
-            pause_after_poll_error();
-            continue;
-        }
-        if (wake_at >= 0 && fds[wake_at].revents) drain_wake_pipe();
-        if (running_) {
-            if (fds[0].revents & POLLIN)
-                read_tty();
-            else if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))
-                hung_up();
-        }
-        // A hang-up or error on the line wakes the reader too, who then sees the failure.
-        if (serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) {
+        if (poll_step(timeout, serial ? serial_->poll_fd() : -1, decoder_)) {
+            // A hang-up or error on the line wakes the reader too, who then sees the failure.
             if (input) {
                 decoder_.tick(now_ms());
                 if (!decoder_.empty()) return kInputReady;
@@ -368,42 +250,87 @@ Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
     }
 }
 
+bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
+    struct pollfd fds[3];
+    nfds_t n = 0;
+    int tty_at = running_ ? static_cast<int>(n) : -1;
+    if (tty_at >= 0) fds[n++] = {STDIN_FILENO, POLLIN, 0};
+    int wake = terminal_signals::wake_fd();
+    int wake_at = wake >= 0 ? static_cast<int>(n) : -1;
+    if (wake_at >= 0) fds[n++] = {wake, POLLIN, 0};
+    int serial_at = serial_fd >= 0 ? static_cast<int>(n) : -1;
+    if (serial_at >= 0) fds[n++] = {serial_fd, POLLIN, 0};
+
+    // The line's own work once it has been quiet (a trace's burst) comes due within this wait.
+    int32_t idle_due = serial_->idle_due();
+    if (idle_due >= 0) {
+        int64_t until = static_cast<int64_t>(idle_due) * 10 - now_ms();
+        if (until < 0) until = 0;
+        if (timeout < 0 || until < timeout) timeout = until;
+    }
+    int ms = timeout < 0 ? -1 : timeout > 1000000 ? 1000000 : static_cast<int>(timeout);
+    int r = poll(fds, n, ms);
+    if (idle_due >= 0 && clock() >= idle_due) serial_->idle();
+    if (r < 0) {
+        if (errno != EINTR) pause_after_poll_error();
+        return false;
+    }
+    if (wake_at >= 0 && fds[wake_at].revents) terminal_signals::drain_wake();
+    if (tty_at >= 0) {
+        if (fds[tty_at].revents & POLLIN)
+            read_tty(into);
+        else if (fds[tty_at].revents & (POLLHUP | POLLERR | POLLNVAL))
+            hung_up();
+    }
+    return serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+}
+
+void LinuxPc::show_small_message(const std::string& hold) {
+    char text[400];
+    std::snprintf(text, sizeof text, "TALVO needs a terminal of at least %d x %d characters; this one is %dx%d.\n%s",
+                  kCols, kRows, term_.cols(), term_.rows(),
+                  hold.empty() ? "Enlarge it, or press Esc to quit." : hold.c_str());
+    term_.show_message(text);
+}
+
 void LinuxPc::wait_until_big_enough() {
+    // What the terminal sent before it shrank was typed on the screen then
+    // shown and stays queued for it, an Esc too (one still waiting to be told
+    // from a sequence as well).  Only what is typed at the message is its
+    // answer, and that is not for the program.
+    if (screen_shown_) pump_input();
+    KeyDecoder answers;
+    answers.set_utf8(term_.utf8());
     int shown_rows = -1, shown_cols = -1;
+    std::string hold;
     for (;;) {
         check_resize();
         if (!too_small()) {
             renderer_.invalidate();
             return;
         }
-        if (term_.rows() != shown_rows || term_.cols() != shown_cols) {
+        std::string now_hold = small_terminal_hold ? small_terminal_hold() : std::string();
+        if (term_.rows() != shown_rows || term_.cols() != shown_cols || now_hold != hold) {
             shown_rows = term_.rows();
             shown_cols = term_.cols();
-            char text[200];
-            std::snprintf(text, sizeof text,
-                          "TALVO needs a terminal of at least %d x %d characters; this one is %dx%d.\n"
-                          "Enlarge it, or press Esc to quit.",
-                          kCols, kRows, shown_cols, shown_rows);
-            term_.show_message(text);
+            hold = now_hold;
+            show_small_message(hold);
         }
-        struct pollfd fds[2] = {{STDIN_FILENO, POLLIN, 0}, {g_wake[0], POLLIN, 0}};
-        int64_t esc = decoder_.deadline_ms();
+        int64_t esc = answers.deadline_ms();
         int64_t now = now_ms();
-        int ms = esc < 0 ? -1 : esc > now ? static_cast<int>(esc - now) : 0;
-        int r = poll(fds, g_wake[0] >= 0 ? 2 : 1, ms);
-        if (r < 0 && errno != EINTR) pause_after_poll_error();
-        if (r > 0 && fds[1].revents) drain_wake_pipe();
-        if (r > 0 && (fds[0].revents & POLLIN)) read_tty();
-        else if (r > 0 && (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL))) hung_up();
-        decoder_.tick(now_ms());
-        // Keys typed at the message are not for the program; Esc ends it.
+        poll_step(esc < 0 ? -1 : esc > now ? esc - now : 0, -1, answers);
+        answers.tick(now_ms());
         Input ev;
-        while (decoder_.pop(ev)) {
-            if (ev.type == kKey && static_cast<uint16_t>(ev.code) == key::Esc) {
-                shutdown();
-                std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
-                std::exit(1);
+        while (answers.pop(ev)) {
+            if (ev.type != kKey || static_cast<uint16_t>(ev.code) != key::Esc) continue;
+            if (small_terminal_hold && !small_terminal_hold().empty()) {
+                // Ending now would lose what only the radio holds: the terminal must grow.
+                ring_bell();
+                continue;
             }
+            shutdown();
+            std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
+            std::exit(1);
         }
     }
 }

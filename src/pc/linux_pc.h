@@ -9,6 +9,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -37,6 +38,11 @@ public:
     // exit() and on a fatal signal).  Safe to call more than once.
     void shutdown();
 
+    // Asked at the message shown while the terminal is below 80x25: why Esc
+    // may not end the program there (shown in place of the offer to quit),
+    // or empty when it may.
+    std::function<std::string()> small_terminal_hold;
+
     int32_t clock() override;
     Wake wait(int32_t deadline, bool serial, bool input = true) override;
     bool input_pending() override;
@@ -52,16 +58,24 @@ private:
     bool start(std::string& error);
     int64_t now_ms() const;
     Wake wait_ms(int64_t deadline_ms, bool serial, bool input);
+    // One poll over the terminal, the wake pipe and (serial_fd >= 0) the serial
+    // line, for up to `timeout` ms (negative: no limit); what the terminal
+    // sent goes to `into`.  True when the serial line is ready for its reader.
+    bool poll_step(int64_t timeout, int serial_fd, KeyDecoder& into);
     // Reads what the terminal has sent, without blocking.
     void pump_input();
     // Reads once from the terminal (poll said it is readable).
-    void read_tty();
+    void read_tty(KeyDecoder& into);
     void check_resize();
     void check_second();
-    // The terminal is below 80x25: a message until it is big enough (or Esc).
+    // The terminal is below 80x25: a message until it is big enough (or Esc,
+    // unless small_terminal_hold gives a reason).
     void wait_until_big_enough();
+    void show_small_message(const std::string& hold);
     bool too_small() const;
     [[noreturn]] void hung_up();
+    // The bell, once for a burst of rings.
+    void ring_bell();
 
     CursesTerminal term_;
     Renderer renderer_{term_};
@@ -71,6 +85,7 @@ private:
     int64_t last_second_ = 0;
     int64_t last_bell_ms_ = -1000000;
     bool running_ = false;
+    bool screen_shown_ = false;  // the cells have been on the terminal
 };
 
 std::unique_ptr<LinuxPc> make_linux_pc();

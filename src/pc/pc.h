@@ -103,6 +103,11 @@ public:
     virtual int poll_fd() const { return -1; }
     // Why the last setup or transfer failed, in words for the technician.
     virtual std::string error_text() const { return {}; }
+    // Work the line does once it has been quiet for a while (a trace writes
+    // out the burst it collected): the clock time from which the waits are to
+    // call idle(), or -1 when there is none.
+    virtual int32_t idle_due() const { return -1; }
+    virtual void idle() {}
 };
 
 // The PC.  Everything the program does to the outside goes through here.

@@ -250,12 +250,21 @@ bool TermiosSerial::apply_settings() {
     tcflush(fd_, TCIFLUSH);
     rx_.clear();
     mark_state_ = 0;
-    serial_icounter_struct ic;
-    if (icount_supported_ && ioctl(fd_, TIOCGICOUNT, &ic) == 0)
-        overruns_ = ic.overrun + ic.buf_overrun;
-    else
-        icount_supported_ = false;
+    overruns_ = -1;  // counted from here
+    count_overruns();
     return true;
+}
+
+void TermiosSerial::count_overruns() {
+    serial_icounter_struct ic;
+    if (!icount_supported_) return;
+    if (ioctl(fd_, TIOCGICOUNT, &ic) != 0) {
+        icount_supported_ = false;
+        return;
+    }
+    int now = ic.overrun + ic.buf_overrun;
+    if (overruns_ >= 0 && now > overruns_) overrun_pending_ = true;
+    overruns_ = now;
 }
 
 bool TermiosSerial::setup() {
@@ -293,12 +302,7 @@ void TermiosSerial::fill() {
             if (n > 0) {
                 size_t before = rx_.size();
                 decode_marked(buf, static_cast<size_t>(n), mark_state_, rx_);
-                serial_icounter_struct ic;
-                if (icount_supported_ && ioctl(fd_, TIOCGICOUNT, &ic) == 0) {
-                    int now = ic.overrun + ic.buf_overrun;
-                    if (overruns_ >= 0 && now > overruns_) overrun_pending_ = true;
-                    overruns_ = now;
-                }
+                count_overruns();
                 if (overrun_pending_ && rx_.size() > before) {
                     rx_.back().status |= lsr::Overrun;
                     overrun_pending_ = false;

@@ -73,6 +73,9 @@ private:
     void lost(int err);
     void fail(std::string text);
     bool drained(int64_t written_ns);
+    // Reads the driver's overrun count (where it keeps one); a rise since the
+    // last reading marks the next byte received with an overrun.
+    void count_overruns();
 
     std::function<std::string()> device_path_;
     std::string path_;

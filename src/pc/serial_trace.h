@@ -1,12 +1,16 @@
 // A serial line that writes every byte sent and received to a trace file:
 // one burst a line, "<ms since start> <TX|RX> <hex bytes>", what a technician
-// sends to support when a radio will not align.
+// sends to support when a radio will not align.  A burst ends when the line
+// changes direction or goes quiet, and its line is in the file from then on:
+// a frame the radio never answers is there while the program still waits,
+// and a burst cut short by a fatal signal or the terminal going away is
+// written out before the program ends.
 #pragma once
 
-#include <cstdio>
+#include <csignal>
+#include <cstddef>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "pc/pc.h"
 
@@ -17,6 +21,8 @@ public:
     // Takes the line to trace; the file is opened by open().
     explicit TracedSerial(std::unique_ptr<SerialLine> line);
     ~TracedSerial() override;
+    TracedSerial(const TracedSerial&) = delete;
+    TracedSerial& operator=(const TracedSerial&) = delete;
 
     // Opens (appends to) the trace file; false with errno set when it cannot.
     bool open(const std::string& path);
@@ -27,6 +33,9 @@ public:
     bool transmit(uint8_t byte) override;
     int poll_fd() const override { return line_->poll_fd(); }
     std::string error_text() const override { return line_->error_text(); }
+    // The burst being collected has ended once the line has been quiet this long.
+    int32_t idle_due() const override;
+    void idle() override;
 
     // Writes out the burst being collected.
     void flush_burst();
@@ -38,12 +47,17 @@ private:
     void note(char dir, uint8_t byte);
     void note_event(const char* what);
     int32_t ms() const;
+    // Writes out the burst from a fatal signal's handler: write() alone.
+    static void last_words();
+
     std::unique_ptr<SerialLine> line_;
-    FILE* file_ = nullptr;
+    int fd_ = -1;
     char dir_ = 0;
-    int32_t start_ms_ = 0;
     int32_t last_ms_ = 0;
-    std::vector<uint8_t> burst_;
+    // The burst as its line will stand, without the line's end; the handler
+    // of a fatal signal writes out the first text_len_ characters.
+    char text_[4096];
+    volatile std::sig_atomic_t text_len_ = 0;
 };
 
 }  // namespace pc

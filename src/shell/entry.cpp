@@ -11,6 +11,7 @@
 #include "pc/serial_trace.h"
 #include "shell/options.h"
 #include "shell/talvo.h"
+#include "state/globals.h"
 
 int talvo_main(int argc, char** argv) {
     Options opt = parse_options(argc, argv);
@@ -30,6 +31,10 @@ int talvo_main(int argc, char** argv) {
     auto pc = pc::make_linux_pc();
     if (!pc) return 1;
     pc->set_serial(std::move(line));
+    // Ending at the too-small message would lose what only the radio holds.
+    pc->small_terminal_hold = [] {
+        return std::string(data_edited ? "The radio holds changes not yet stored: enlarge the terminal to go on." : "");
+    };
     pc::set_pc(pc.get());
     int rc = talvo_run(opt);
     pc->shutdown();

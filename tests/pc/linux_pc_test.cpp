@@ -20,6 +20,8 @@
 #include <sstream>
 
 #include "pc/linux_pc.h"
+#include "pc/serial_trace.h"
+#include "tempdir.h"
 
 namespace {
 
@@ -448,3 +450,144 @@ TEST(LinuxPc, EscAtTheSmallTerminalMessageEndsTheProgram) {
 }
 
 }  // namespace
+
+namespace {
+
+// Sleeps for ms without reading the terminal, whatever signals come meanwhile.
+void busy_elsewhere(int ms) {
+    struct timespec ts = {ms / 1000, (ms % 1000) * 1000000L};
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
+    }
+}
+
+}  // namespace
+
+TEST(LinuxPc, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) {
+    PtyChild c;
+    c.start(79, 25, [](int fd) {
+        echo_program(fd, [](pc::LinuxPc& p) {
+            p.small_terminal_hold = [] { return std::string("Work not yet kept: enlarge the terminal to go on."); };
+        });
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.send("x");
+    ASSERT_TRUE(c.expect_output("this one is 79x25"));
+    EXPECT_TRUE(c.expect_output("Work not yet kept: enlarge the terminal to go on."));
+    EXPECT_EQ(c.output.find("press Esc to quit"), std::string::npos) << "the message offers a way out that it refuses";
+    size_t before = c.output.size();
+    c.send("\x1b");
+    EXPECT_TRUE(c.pump_until([&] { return c.output.find('\a', before) != std::string::npos; }, 2000))
+        << "the refused Esc rings the bell";
+    EXPECT_EQ(c.wait_exit(300), -1) << "Esc ended the program";
+    c.resize(80, 25);
+    kill(c.pid(), SIGWINCH);
+    EXPECT_TRUE(c.expect_output("HELLO"));
+    c.send("q");
+    EXPECT_TRUE(c.expect_report("key 1071"));
+    EXPECT_EQ(c.reports.find("key 011B"), std::string::npos) << "the Esc at the message reached the program";
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
+TEST(LinuxPc, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedOn) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        p->video.put(2, 10, 'H', 0x07);
+        p->flush();
+        report(fd, "ready");
+        busy_elsewhere(400);  // the Esc comes, then the terminal shrinks, while the program is busy
+        for (;;) {
+            if (p->wait(-1, false) != pc::Pc::kInputReady) continue;
+            pc::Input ev;
+            while (p->read_input(ev)) {
+                report(fd, describe(ev));
+                if (ev.type == pc::kKey && (ev.code & 0xFF) == 'q') return;
+            }
+        }
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.send("\x1b");
+    c.resize(60, 20);
+    kill(c.pid(), SIGWINCH);
+    ASSERT_TRUE(c.expect_output("one is 60x20"));
+    EXPECT_EQ(c.wait_exit(300), -1) << "the Esc typed on the screen ended the program at the message";
+    EXPECT_EQ(c.reports.find("key 011B"), std::string::npos) << "the Esc reached the program before the screen was back";
+    c.resize(80, 25);
+    kill(c.pid(), SIGWINCH);
+    EXPECT_TRUE(c.expect_report("key 011B"));
+    c.send("q");
+    EXPECT_TRUE(c.expect_report("key 1071"));
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
+namespace {
+
+// A line with work of its own once it has been quiet: due at a set time.
+class QuietWorkLine : public pc::SerialLine {
+public:
+    QuietWorkLine(int report_fd, int32_t due) : fd_(report_fd), due_(due) {}
+    bool setup() override { return true; }
+    uint8_t status() override { return pc::lsr::THRE | pc::lsr::TEMT; }
+    uint8_t receive(uint8_t&) override { return pc::lsr::Timeout; }
+    bool transmit(uint8_t) override { return true; }
+    int32_t idle_due() const override { return due_; }
+    void idle() override {
+        report(fd_, pc::the_pc().clock() >= due_ ? "idle work done" : "idle work too early");
+        due_ = -1;
+    }
+
+private:
+    int fd_;
+    int32_t due_;
+};
+
+}  // namespace
+
+TEST(LinuxPc, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        pc::set_pc(p.get());
+        p->set_serial(std::make_unique<QuietWorkLine>(fd, p->clock() + 5));
+        report(fd, "ready");
+        p->wait(-1, false);  // keys only, no limit: only the line's work or a key ends it
+        report(fd, "woke");
+        pc::set_pc(nullptr);
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    EXPECT_TRUE(c.expect_report("idle work done", 1000));
+    c.send("k");
+    EXPECT_TRUE(c.expect_report("woke"));
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
+TEST(LinuxPc, ABurstCutShortByTheTerminalGoingAwayIsInTheTrace) {
+    TempDir dir;
+    PtyChild c;
+    c.start(80, 25, [](int fd) {
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        pc::set_pc(p.get());
+        auto traced = std::make_unique<pc::TracedSerial>(std::make_unique<PipeSerial>(-1));
+        traced->now_ms = [] { return int32_t{500}; };
+        if (!traced->open("trace.txt")) _exit(92);
+        pc::SerialLine& line = *traced;
+        p->set_serial(std::move(traced));
+        signal(SIGHUP, SIG_IGN);  // only the poll can tell now
+        report(fd, "ready");
+        busy_elsewhere(300);  // meanwhile the terminal goes away
+        for (uint8_t b : {0xD4, 0x00, 0x01}) line.transmit(b);
+        p->wait(-1, false);  // finds the terminal gone at once: the program ends
+        _exit(93);
+    });
+    ASSERT_TRUE(c.expect_report("ready"));
+    c.close_master();
+    int status = c.wait_exit(3000);
+    ASSERT_TRUE(WIFEXITED(status)) << status;
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream f("trace.txt");
+    std::string all((std::istreambuf_iterator<char>(f)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(all.substr(all.find('\n') + 1), "     500 TX D4 00 01\n");
+}
