@@ -24,17 +24,22 @@ expect_frames "$(frame C4 00 03 01 B1)"
 keys Escape
 wait_gone "High Power"
 
-# EXit, confirmed: the end command goes out and is not answered.
-keys F10 Up Enter
-wait_for "Quit and Save data to Radio?"
-log_mark
-keys Enter
-wait_frames 1
-expect_frames "D4 00 01 D5"
-wait_log "no answer: the radio has died"
-wait_for "$NO_ANSWER" 6
-keys Escape
-wait_for "The radio did not confirm the end of alignment."
+# exit_unconfirmed: EXit, confirmed; the end command goes out and is not
+# answered; Esc abandons the wait, and TALVO says that the radio did not confirm.
+exit_unconfirmed() {
+  keys F10 Up Enter
+  wait_for "Quit and Save data to Radio?"
+  log_mark
+  keys Enter
+  wait_frames 1
+  expect_frames "D4 00 01 D5"
+  wait_log "no answer: the radio has died"
+  wait_for "$NO_ANSWER" 6
+  keys Escape
+  wait_for "The radio did not confirm the end of alignment."
+}
+
+exit_unconfirmed
 screen | grep -qF "Q: quit anyway. The radio keeps the new values" || fail "the notice offers no way out"
 screen | grep -qF "only until it is switched off." || fail "the notice does not say what quitting costs"
 
@@ -45,14 +50,7 @@ wait_for "<Space> for change Test Parameters"
 [ -n "$(talvo_pid)" ] || fail "talvo ended on a key other than Q"
 
 # Again, and this time quit anyway.
-keys F10 Up Enter
-wait_for "Quit and Save data to Radio?"
-log_mark
-keys Enter
-wait_frames 1
-wait_for "$NO_ANSWER" 6
-keys Escape
-wait_for "The radio did not confirm the end of alignment."
+exit_unconfirmed
 keys q
 [ "$(exit_status 10)" = 3 ] || fail "exit status after quitting anyway"
 tty_restored || fail "the terminal was not restored"
