@@ -34,6 +34,36 @@ std::string selector_name(int sel) {
     return buf;
 }
 
+// The tone generator's code of each DTMF key, as the radio knows them.
+const struct {
+    uint32_t code;
+    const char* key;
+} kDtmfKeys[] = {
+    {0x12DD04, "0"}, {0x13DE3A, "1"}, {0x13DE04, "2"}, {0x0BDED2, "3"}, {0x13803A, "4"}, {0x138004, "5"},
+    {0x0B80D2, "6"}, {0x132A3A, "7"}, {0x132A04, "8"}, {0x0B2AD2, "9"}, {0x0BDEA6, "A"}, {0x0B80A6, "B"},
+    {0x0B2AA6, "C"}, {0x0ADDA6, "D"}, {0x12DD3A, "*"}, {0x0ADDD2, "#"},
+};
+constexpr int kDtmfMode = 0, kFiveToneMode = 2;
+// The five-tone generator divides 691.2 kHz by its ten-bit count + 1.
+constexpr double kFiveToneClock = 691200.0;
+
+// What a code of sub-command 85 means in the signalling mode the radio is in.
+std::string signalling_code(int mode, const std::vector<uint8_t>& p) {
+    char buf[64];
+    if (mode == kDtmfMode) {
+        uint32_t code = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
+        for (const auto& k : kDtmfKeys)
+            if (k.code == code) return std::string("DTMF key ") + k.key;
+        return "not a DTMF key";
+    }
+    if (mode == kFiveToneMode) {
+        unsigned n = (p[0] & 0x03u) << 8 | p[1];
+        std::snprintf(buf, sizeof buf, "five-tone count %u (%.1f Hz)", n, kFiveToneClock / (n + 1));
+        return buf;
+    }
+    return "no DTMF or five-tone mode set";
+}
+
 }  // namespace
 
 std::string hex(const std::vector<uint8_t>& bytes) {
@@ -61,7 +91,7 @@ bool parse_fault(const std::string& spec, Faults& f) {
     if (spec == "badsum") return f.badsum = true;
     if (spec == "minus1") return f.minus1 = true;
     if (spec == "silent") return f.silent = true;
-    return value("late=", f.late_ms) || value("hangup-after=", f.hangup_after);
+    return value("late=", f.late_ms) || value("hangup-after=", f.hangup_after) || value("mute-after=", f.mute_after);
 }
 
 RadioEngine::RadioEngine(std::string serial) : serial_(std::move(serial)) { serial_.resize(8, ' '); }
@@ -117,14 +147,14 @@ void RadioEngine::line_setup(int64_t now) {
 int64_t RadioEngine::next_ready(int64_t) const {
     if (hung_up_) return -1;
     int64_t t = out_.empty() ? -1 : out_.front().at;
-    if (next_announce_ >= 0 && !faults.silent && (t < 0 || next_announce_ < t)) t = next_announce_;
+    if (next_announce_ >= 0 && !faults.silent && !dead_ && (t < 0 || next_announce_ < t)) t = next_announce_;
     return t;
 }
 
 bool RadioEngine::take(uint8_t& byte, uint8_t& status, int64_t now) {
     status = 0;
     if (hung_up_) return false;
-    bool announce_due = next_announce_ >= 0 && !faults.silent && next_announce_ <= now &&
+    bool announce_due = next_announce_ >= 0 && !faults.silent && !dead_ && next_announce_ <= now &&
                         (out_.empty() || out_.front().at > next_announce_);
     if (announce_due) {
         note(LogEntry::kFromRadio, next_announce_, {0x21}, "announces alignment mode");
@@ -215,6 +245,8 @@ void RadioEngine::handle_frame(int64_t now) {
         out_.clear();
         return finish("line hung up");
     }
+    if (faults.mute_after >= 0 && frames_ > faults.mute_after) dead_ = true;
+    if (dead_) return finish("no answer: the radio has died");
     if (f[n - 1] != sum(f, 0, n - 1)) {
         char buf[48];
         std::snprintf(buf, sizeof buf, "bad checksum (should be %02X): ignored", sum(f, 0, n - 1));
@@ -293,9 +325,15 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
         std::snprintf(buf, sizeof buf, "signalling mode %d%s", params[0], params[0] == 3 ? " (off)" : "");
         return buf;
     }
-    if (sel == 0x83) {
+    if (sel == 0x83 && params.size() == 1) {
+        static const char* const rate[] = {"1200", "2400", "off"};
+        state.fsk_rate = params[0];
+        std::snprintf(buf, sizeof buf, "FSK rate %d (%s)", params[0], params[0] <= 2 ? rate[params[0]] : "not known");
+        return buf;
+    }
+    if (sel == 0x85 && params.size() == 3) {
         state.code = params;
-        return "code loaded " + hex(params);
+        return "code loaded " + hex(params) + ": " + signalling_code(state.signalling, params);
     }
     if (n == 3) {
         state.values[ch][sel] = f[4];

@@ -20,6 +20,7 @@ struct Faults {
     bool minus1 = false;    // replies start with the command minus one
     bool silent = false;    // the radio says nothing at all
     int hangup_after = -1;  // the line goes away when frame N + 1 arrives
+    int mute_after = -1;    // the radio answers N frames, then never again (it has died)
 };
 
 // Bytes as upper-case hex pairs with a blank between them, as the log shows them.
@@ -46,7 +47,8 @@ struct RadioState {
     int power[3][3] = {};        // level 1..3, per test channel
     std::vector<uint8_t> tone_encoder;  // parameters of sub-command 82
     int signalling = -1;         // mode set by sub-command 84
-    std::vector<uint8_t> code;   // parameters of sub-command 83 (a DTMF or tone code)
+    int fsk_rate = -1;           // set by sub-command 83: 0 1200, 1 2400, 2 off
+    std::vector<uint8_t> code;   // parameters of sub-command 85 (a DTMF key or five-tone code)
     bool ended = false;          // the end command was received
 };
 
@@ -106,6 +108,7 @@ private:
     int64_t next_announce_ = -1;
     int frames_ = 0;
     bool hung_up_ = false;
+    bool dead_ = false;  // mute_after: it answers nothing more, not even with an announcement
     std::vector<LogEntry> log_;
 };
 

@@ -25,8 +25,8 @@ const char kUsage[] =
     "  --serial XXXXXXXX    the radio's serial number, 8 characters (default QM440001)\n"
     "  --announce-delay MS  from start to the radio's first announcement (default 1500)\n"
     "  --log FILE           write the frame log to FILE\n"
-    "  --fault NAME         noack, late=MS, noise, badsum, minus1, silent, hangup-after=N\n"
-    "                       (may be given more than once)\n"
+    "  --fault NAME         noack, late=MS, noise, badsum, minus1, silent, hangup-after=N,\n"
+    "                       mute-after=N (may be given more than once)\n"
     "The path of the line is printed on standard output.  The frame log has one\n"
     "line per frame: time in ms, > to the radio, < from it, = the program set the\n"
     "line up, ? noise; the bytes in hex; what the radio made of them.\n";

@@ -57,7 +57,7 @@ void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
 
 class PowerScreen : public alignScreen {
 public:
-    explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed), d_(d) {}
+    explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed, d) {}
 
 private:
     int16_t* level(int row) {
@@ -70,16 +70,14 @@ private:
         if (row < 1 || row > 3) return;
         int i = chIndex(d_.channel);
         int16_t& v = level(row)[i];
+        int16_t before = v;
         v = change(v, row, how, kByteMax, 3);
-        tuneData.mode = 0;
-        tuneData.setTuneData(0xC4, 0, 3, static_cast<int16_t>(row), v);
-        tuneData.sendTuneData();
+        sendStep({.row = row, .command = 0xC4, .selector = static_cast<int16_t>(row), .mode = 0, .wide = d_.wide != 0,
+                  .before = before, .after = v});
         delay(110);
         d_.valid[row - 1] |= static_cast<uint8_t>(1 << i);
         data_edited = 1;
     }
-
-    allRadioData& d_;
 };
 }  // namespace
 
@@ -107,7 +105,7 @@ const char* entry(const char* const* table, int count, int index) { return table
 
 class TxDevScreen : public alignScreen {
 public:
-    explicit TxDevScreen(allRadioData& d) : alignScreen(advTxDevMenu, advTxDevAllowed), d_(d) {}
+    explicit TxDevScreen(allRadioData& d) : alignScreen(advTxDevMenu, advTxDevAllowed, d) {}
 
 private:
     enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
@@ -139,23 +137,24 @@ private:
     bool wide() const { return d_.wide != 0; }
     // The element of the current channel in the wide or the narrow array.
     int16_t& of(int16_t* wideArr, int16_t* narrowArr) { return (wide() ? wideArr : narrowArr)[ch()]; }
-    void sendPair(char wideSel, int16_t v) {
-        tuneData.setTuneData(0xB4, 0, 3, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), v);
-        tuneData.sendTuneData();
+    // The value of a row for the bandwidth the radio is on: the wide selector
+    // of the pair, or the narrow one (lower case).
+    void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t v) {
+        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, before, v);
+    }
+    void sendValue(int row, int16_t selector, int16_t mode, int16_t before, int16_t v) {
+        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide(), .before = before,
+                  .after = v});
     }
     // Sets the channel's bit in the adjusted byte of the wide array (or of the
     // narrow one, the byte after it).
     void mark(int wideByte) { d_.valid[wide() ? wideByte : wideByte + 1] |= static_cast<uint8_t>(1 << ch()); }
 
     void encoderOff() {
-        if (subTone_ == kNoSubTone) return;
-        ModeReset();
-        subTone_ = kNoSubTone;
+        if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
     }
     void signallingOff() {
-        if (signal_ == kNoSignal) return;
-        ToneReset();
-        signal_ = kNoSignal;
+        if (signal_ != kNoSignal && command(ToneReset)) signal_ = kNoSignal;
     }
     // What was chosen in a pick list, printed over the row's value part.
     void showChoice(int row, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
@@ -171,40 +170,38 @@ private:
 
     void subToneOn(SubTone tone) {
         uint8_t index = static_cast<uint8_t>(tone == kCtcss ? inTable(d_.ctcssIdx, 39) : inTable(d_.dcsIdx, 104));
-        sendRawFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index});
-        subTone_ = tone;
+        if (sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index}))
+            subTone_ = tone;
     }
     void dtmfCode() {
         uint32_t code = DTMF_Freq[inTable(d_.dtmfIdx, 16)];
-        sendRawFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
-                      static_cast<uint8_t>(code)});
-        codeLoaded_ = kDtmf;
+        if (sendFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
+                       static_cast<uint8_t>(code)}))
+            codeLoaded_ = kDtmf;
     }
     void fiveToneFrequency() {
         double q = 691200.0 / d_.toneFreq;
         unsigned n = (q >= 1.0 && q < 65536.0 ? static_cast<unsigned>(q) : 1u) - 1u;
-        sendRawFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8), static_cast<uint8_t>(n & 0xFF),
-                      0x00});
-        codeLoaded_ = kFiveTone;
+        if (sendFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8),
+                       static_cast<uint8_t>(n & 0xFF), 0x00}))
+            codeLoaded_ = kFiveTone;
     }
     void fskRate() {
         int idx = inTable(d_.fskIdx, 3);
-        sendRawFrame({0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)});
-        signal_ = kFsk;
+        if (sendFrame({0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)})) signal_ = kFsk;
     }
     void signalMode(Signal mode) {
-        if (signal_ == mode) return;
-        sendRawFrame({0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)});
-        signal_ = mode;
+        if (signal_ != mode && sendFrame({0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)}))
+            signal_ = mode;
     }
 
     void maxDeviation(Change how) {
         int16_t& v = of(d_.maxWide, d_.maxNarrow);
+        int16_t before = v;
         v = change(v, 1, how, kMaxDevMax, 3);
         encoderOff();
         signallingOff();
-        tuneData.mode = 4;
-        sendPair('M', v);
+        sendPair(1, 'M', 4, before, v);
         mark(5);
     }
     void subTone(Change how, SubTone tone) {
@@ -224,9 +221,9 @@ private:
         } else if (subTone_ != tone) {
             subToneOn(tone);
         }
+        int16_t before = v;
         v = change(v, row, how, kToneLevelMax, 2, kLevelCol);
-        tuneData.mode = 5;
-        sendPair(ctcss ? 'T' : 'C', v);
+        sendPair(row, ctcss ? 'T' : 'C', 5, before, v);
         mark(ctcss ? 7 : 9);
     }
     void dtmf(Change how) {
@@ -262,10 +259,7 @@ private:
     }
     void fsk(Change how) {
         encoderOff();
-        if (signal_ != kFsk) {
-            ToneReset();
-            signal_ = kNoSignal;
-        }
+        if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
         int16_t& v = of(d_.fskWide, d_.fskNarrow);
         if (how == kEdit) {
             d_.fskIdx = d_.editFSK();
@@ -277,23 +271,21 @@ private:
         signalLevel(v, 6, how, 'F', 15);
     }
     void signalLevel(int16_t& v, int row, Change how, char selector, int validByte) {
+        int16_t before = v;
         v = change(v, row, how, kSignalLevelMax, 2, kLevelCol);
-        tuneData.mode = 0;
-        sendPair(selector, v);
+        sendPair(row, selector, 0, before, v);
         mark(validByte);
     }
     void mic(Change how, int row, int16_t* values, int16_t selector, int validByte) {
         int16_t& v = values[ch()];
+        int16_t before = v;
         v = change(v, row, how, kByteMax, 3);
         encoderOff();
         signallingOff();
-        tuneData.mode = 0;
-        tuneData.setTuneData(0xB4, 0, 3, selector, v);
-        tuneData.sendTuneData();
+        sendValue(row, selector, 0, before, v);  // the same selector for both bandwidths
         d_.valid[validByte] |= static_cast<uint8_t>(1 << ch());
     }
 
-    allRadioData& d_;
     SubTone subTone_ = kNoSubTone;
     Signal signal_ = kNoSignal;
     Signal codeLoaded_ = kNoSignal;

@@ -6,6 +6,7 @@
 
 #include "state/allRadioData.h"
 #include "link/radio.h"
+#include "link/tuneDataFormat.h"
 #include "state/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zMenu.h"
@@ -17,6 +18,7 @@ constexpr int kLabelWidth = 17;
 }
 
 void alignScreen::run(const char* title) {
+    title_ = title;
     auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);
     auto menu = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message.get(), nullptr, 1);
@@ -27,6 +29,7 @@ void alignScreen::run(const char* title) {
         if (code == zMenu::kCancel || (code > 0 && (code & zMenu::kF1Bit))) break;
         if (code <= 0) continue;
         int n = rows_.count;
+        given_up_ = false;
         if (code <= n)
             action(code, kEdit);
         else if (code > zMenu::kPgUpOffset && code <= zMenu::kPgUpOffset + n)
@@ -36,6 +39,7 @@ void alignScreen::run(const char* title) {
         format(code);
         menu->refresh();
     }
+    given_up_ = false;
     end();
     menu.reset();
     message.reset();
@@ -70,10 +74,19 @@ int16_t alignClamp(int value, int16_t max) {
 
 int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1 : 1; }
 
-void sendRawFrame(std::initializer_list<uint8_t> bytes) {
-    size_t i = 0;
-    for (uint8_t b : bytes)
-        if (i < sizeof commTransData) commTransData[i++] = b;
-    gen_xsum();
-    allradiodata.sendAck();
+Outcome alignScreen::sendStep(const ValueStep& step) {
+    if (given_up_) return Outcome::kAbandoned;
+    tuneData.mode = step.mode;
+    tuneData.setTuneData(step.command, 0, 3, step.selector, step.after);
+    Outcome outcome = outcome_of(tuneData.sendTuneData());
+    given_up_ = outcome == Outcome::kAbandoned;
+    return outcome;
+}
+
+bool alignScreen::sendFrame(std::initializer_list<uint8_t> bytes) {
+    return command([bytes] { send_command(bytes); });
+}
+
+bool alignScreen::toChannel() {
+    return command([] { tuneData.setToChFreq(); });
 }

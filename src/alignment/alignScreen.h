@@ -7,14 +7,17 @@
 #include <cstdint>
 #include <initializer_list>
 
+#include "link/radio.h"
 #include "toolkit/zTypes.h"
+
+class allRadioData;
 
 class alignScreen {
 public:
     // How the technician asked to change a row.
     enum Change { kEdit, kUp, kDown };
 
-    alignScreen(const zMenuData& rows, const zBitVec& allowed) : rows_(rows), allowed_(allowed) {}
+    alignScreen(const zMenuData& rows, const zBitVec& allowed, allRadioData& d) : d_(d), rows_(rows), allowed_(allowed) {}
     virtual ~alignScreen() = default;
 
     // Formats the rows, opens the list with its title, runs start(), serves
@@ -34,11 +37,51 @@ protected:
     // 0..max (below 0 gives max, above max gives 0).
     static int16_t change(int16_t v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
 
+    // One value of a row sent to the radio with the live tuning command.
+    struct ValueStep {
+        int row;           // the row whose action sends it; its label names the value
+        int16_t command;   // 0xB4, or 0xC4 for a transmit power level
+        int16_t selector;  // the value's selector, or the power level
+        int16_t mode;      // how the value becomes its radio byte (tuneData.mode)
+        bool wide;         // the value's bandwidth
+        int16_t before;    // the value as it was
+        int16_t after;     // the value sent
+    };
+    // Every value step of the screens goes out here, on the test channel the
+    // radio is on (d_.channel); the result says what became of it.  The
+    // command is repeated while the radio does not take it.
+    Outcome sendStep(const ValueStep& step);
+    // Any other command of a row action: a channel switch, a tone, code or
+    // signalling frame, a reset.  Once a command of the action has been given
+    // up with Esc (on the port notice or while the radio was awaited), the
+    // rest of the action sends nothing, so one Esc ends it; its value steps
+    // are then abandoned.  False when the command was not sent for that
+    // reason: what the screen remembers of the radio's state must not change.
+    template <class Send>
+    bool command(Send&& send) {
+        if (given_up_) return false;
+        send();
+        given_up_ = link_abandoned;
+        return true;
+    }
+    // A raw frame of a row action (command, aux, count, parameters), sent once
+    // with its checksum; whether the radio took it is not looked at.
+    bool sendFrame(std::initializer_list<uint8_t> bytes);
+    // The channel switch of a row action (setToChFreq).
+    bool toChannel();
+
+    // The screen's title, as the technician sees it.
+    const char* title() const { return title_; }
+
     static constexpr int kListRow = 5, kListCol = 20, kValueCol = 39;
+
+    allRadioData& d_;
 
 private:
     const zMenuData& rows_;
     const zBitVec& allowed_;
+    const char* title_ = "";
+    bool given_up_ = false;
 };
 
 // A row's value printed from position 17 of its row text, after the label.
@@ -52,7 +95,3 @@ extern int16_t rxVolume;
 
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
-
-// A raw set-value frame (command, aux, count, parameters), sent once with its
-// checksum; the outcome is not looked at.
-void sendRawFrame(std::initializer_list<uint8_t> bytes);

@@ -1,6 +1,6 @@
 // General Alignment and Tone Alignment: values of the middle test channel,
 // carried over to the high and low channels.
-#include <functional>
+#include <array>
 
 #include "alignment/alignScreen.h"
 #include "state/allRadioData.h"
@@ -51,29 +51,39 @@ void followNarrow(int16_t* narrow, const int16_t* wide, int gap, int16_t max) {
     for (int c = 0; c < 3; ++c) narrow[c] = alignClamp(wide[c] - gap, max);
 }
 
-// Channel 1, 3, then 2, so that the radio ends on channel 2.
-void sendThreeChannels(allRadioData& d, const std::function<void(int)>& send) {
-    for (int c : {1, 3, 2}) {
-        d.channel = static_cast<int16_t>(c);
-        tuneData.setToChFreq();
-        send(c - 1);
+using Channels = std::array<int16_t, 3>;
+Channels copy(const int16_t (&values)[3]) { return std::to_array(values); }
+
+// The screens of the middle channel: the values of all three go to the
+// radio, channel 1, 3, then 2, so that the radio ends on channel 2.
+class MidChannelScreen : public alignScreen {
+protected:
+    using alignScreen::alignScreen;
+
+    template <class Send>
+    void sendThreeChannels(Send&& send) {
+        for (int c : {1, 3, 2}) {
+            d_.channel = static_cast<int16_t>(c);
+            toChannel();
+            send(c - 1);
+        }
     }
-}
+    void toWide(int16_t wide) {
+        if (d_.wide == wide) return;
+        int16_t was = d_.wide;
+        d_.wide = wide;
+        if (!toChannel()) d_.wide = was;  // the radio was not switched
+    }
+    // A value of the set-value command (0xB4) for the channel the radio is on.
+    void sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t after) {
+        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide, .before = before,
+                  .after = after});
+    }
+};
 
-void sendValue(int16_t selector, int16_t value) {
-    tuneData.setTuneData(0xB4, 0, 3, selector, value);
-    tuneData.sendTuneData();
-}
-
-void toWide(allRadioData& d, int16_t wide) {
-    if (d.wide == wide) return;
-    d.wide = wide;
-    tuneData.setToChFreq();
-}
-
-class GeneralScreen : public alignScreen {
+class GeneralScreen : public MidChannelScreen {
 public:
-    explicit GeneralScreen(allRadioData& d) : alignScreen(genAlignMenu, genAlignAllowed), d_(d) {}
+    explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
 
 private:
     void format(int row) override { d_.menuGeneral(row); }
@@ -96,47 +106,46 @@ private:
 
     void txPower(Change how) {
         if (d_.wide == 0) {
-            toWide(d_, 1);
+            toWide(1);
             delay(110);
         }
+        Channels before = copy(d_.txPwrHigh);
         d_.txPwrHigh[1] = change(d_.txPwrHigh[1], 1, how, kByteMax, 3);
         carryOver(d_.txPwrHigh, txPwrHighDef, kByteMax);
-        tuneData.mode = 0;
-        sendThreeChannels(d_, [this](int i) {
-            tuneData.setTuneData(0xC4, 0, 3, 1, d_.txPwrHigh[i]);
-            tuneData.sendTuneData();
+        sendThreeChannels([&](int i) {
+            sendStep({.row = 1, .command = 0xC4, .selector = 1, .mode = 0, .wide = true, .before = before[i],
+                      .after = d_.txPwrHigh[i]});
         });
         d_.valid[0] |= 7;
     }
     void maxDeviation(Change how) {
-        toWide(d_, 1);
+        toWide(1);
+        Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
         d_.maxWide[1] = change(d_.maxWide[1], 2, how, kMaxDevMax, 3);
         carryOver(d_.maxWide, maxWideDef, kMaxDevMax);
         followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, kMaxDevMax);
-        tuneData.mode = 4;
-        sendThreeChannels(d_, [this](int i) {
-            sendValue('M', d_.maxWide[i]);
-            sendValue('m', d_.maxNarrow[i]);
+        sendThreeChannels([&](int i) {
+            sendValue(2, 'M', 4, true, wideBefore[i], d_.maxWide[i]);
+            sendValue(2, 'm', 4, false, narrowBefore[i], d_.maxNarrow[i]);
         });
         d_.valid[5] |= 7;
         d_.valid[6] |= 7;
     }
     void squelch(Change how, int16_t wide) {
-        toWide(d_, wide);
+        toWide(wide);
+        int row = wide ? 3 : 4;
         int16_t& v = wide ? d_.sqlWide : d_.sqlNarrow;
-        v = change(v, wide ? 3 : 4, how, kByteMax, 3);
-        tuneData.mode = 6;
-        sendValue(wide ? 'S' : 's', v);
+        int16_t before = v;
+        v = change(v, row, how, kByteMax, 3);
+        sendValue(row, wide ? 'S' : 's', 6, wide != 0, before, v);
         delay(110);
         d_.valid[19] |= wide ? 2 : 1;
     }
-
-    allRadioData& d_;
 };
 
-class ToneScreen : public alignScreen {
+class ToneScreen : public MidChannelScreen {
 public:
-    explicit ToneScreen(allRadioData& d) : alignScreen(toneAlignMenu, toneAlignAllowed), d_(d) {}
+    explicit ToneScreen(allRadioData& d) : MidChannelScreen(toneAlignMenu, toneAlignAllowed, d) {}
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
@@ -163,26 +172,24 @@ private:
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
-    void deviation(Change how, Tone tone, int16_t* wide, int16_t* narrow, const int16_t* def, char selector,
+    void deviation(Change how, Tone tone, int16_t (&wide)[3], int16_t (&narrow)[3], const int16_t* def, char selector,
                    int validByte) {
-        if (toneOn_ != tone) {
-            sendRawFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
-                          static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)});
+        if (toneOn_ != tone && sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
+                                          static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
             toneOn_ = tone;
-        }
-        wide[1] = change(wide[1], tone == kCtcss ? 1 : 2, how, kToneDevMax, 2);
+        int row = tone == kCtcss ? 1 : 2;
+        Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
+        wide[1] = change(wide[1], row, how, kToneDevMax, 2);
         carryOver(wide, def, kToneDevMax);
         followNarrow(narrow, wide, kToneNarrowGap, kToneDevMax);
-        tuneData.mode = 5;
-        sendThreeChannels(d_, [&](int i) {
-            sendValue(selector, wide[i]);
-            sendValue(static_cast<int16_t>(selector + 0x20), narrow[i]);
+        sendThreeChannels([&](int i) {
+            sendValue(row, selector, 5, true, wideBefore[i], wide[i]);
+            sendValue(row, static_cast<int16_t>(selector + 0x20), 5, false, narrowBefore[i], narrow[i]);
         });
         d_.valid[validByte] |= 7;
         d_.valid[validByte + 1] |= 7;
     }
 
-    allRadioData& d_;
     Tone toneOn_ = kNone;
 };
 }  // namespace

@@ -29,7 +29,7 @@ const zBitVec16 receiveAllowed(0x000F);
 namespace {
 class ReceiveScreen : public alignScreen {
 public:
-    explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed), d_(d) {}
+    explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed, d) {}
 
 private:
     void format(int row) override { d_.menuReceive(row); }
@@ -58,13 +58,11 @@ private:
         data_edited = 1;
     }
     void send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector) {
+        int16_t before = v;
         v = change(v, row, how, max, width);
-        tuneData.mode = mode;
-        tuneData.setTuneData(0xB4, 0, 3, selector, v);
-        tuneData.sendTuneData();
+        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = d_.wide != 0,
+                  .before = before, .after = v});
     }
-
-    allRadioData& d_;
 };
 }  // namespace
 

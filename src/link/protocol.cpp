@@ -1,5 +1,6 @@
 // The alignment protocol: frames with an additive checksum, commands the
 // radio acknowledges with 06 ... 17, and requests it answers with a reply.
+#include <algorithm>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -54,6 +55,8 @@ void show_port_problem() {
         text += '\n';
         text += wrap(why, kPortNoticeWidth);
     }
+    text += "\n\n";
+    text += port_notice_keys;
     zNotice notice(8, 20, warning_atr, text.c_str(), 0);
     // Esc on the notice gives up the command, as Esc while waiting for the
     // radio does; any other key lets a repeated command try the port again.
@@ -73,15 +76,37 @@ int send_frame(int pause) {
     return 1;
 }
 
-void put_frame(std::initializer_list<uint8_t> bytes) {
-    int i = 0;
-    for (uint8_t b : bytes) commTransData[i++] = b;
+// Every frame of the program is made here: its bytes from the start of
+// commTransData (they may already stand there), the checksum after them.
+void load_frame(const uint8_t* bytes, size_t len) {
+    if (bytes != commTransData) std::memmove(commTransData, bytes, std::min(len, sizeof commTransData));
     gen_xsum();
+}
+
+int request(std::initializer_list<uint8_t> bytes, int reply_len) {
+    load_frame(bytes.begin(), bytes.size());
+    return allradiodata.sendReceive(reply_len);
 }
 
 }  // namespace
 
 bool link_abandoned = false;
+bool break_in_wait = false;
+const char* const port_notice_keys = "Press <ESC> to give up, any other key to try again";
+
+int send_command(const uint8_t* bytes, size_t len, int attempts) {
+    load_frame(bytes, len);
+    for (int attempt = 0; attempt < attempts; ++attempt) {
+        if (allradiodata.sendAck()) return 1;
+        if (link_abandoned) break;
+    }
+    return 0;
+}
+
+Outcome outcome_of(int sent) {
+    if (sent) return Outcome::kAcknowledged;
+    return link_abandoned ? Outcome::kAbandoned : Outcome::kNotTaken;
+}
 
 void gen_xsum() {
     int n = commTransData[2];
@@ -209,11 +234,9 @@ int tuneStart() {
     box->putch(' ', 34);
 
     bool ok = false;
-    put_frame({0x21, 0x00, 0x02, 0x2A});
-    if (allradiodata.sendReceive(7)) {
+    if (request({0x21, 0x00, 0x02, 0x2A}, 7)) {
         delay(110);
-        put_frame({0xB5, 0x00, 0x02, 0x81});
-        ok = allradiodata.sendReceive(12);
+        ok = request({0xB5, 0x00, 0x02, 0x81}, 12);
     }
     if (!ok) {
         chirp();
@@ -231,17 +254,8 @@ int tuneStart() {
     return 1;
 }
 
-int allRadioData::tuneEnd() {
-    put_frame({0xD4, 0x00, 0x01});
-    return sendAck();
-}
+int allRadioData::tuneEnd() { return send_command({0xD4, 0x00, 0x01}); }
 
-void ModeReset() {
-    put_frame({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF});
-    allradiodata.sendAck();
-}
+void ModeReset() { send_command({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF}); }
 
-void ToneReset() {
-    put_frame({0xB4, 0x00, 0x03, 0x84, 0x03});
-    allradiodata.sendAck();
-}
+void ToneReset() { send_command({0xB4, 0x00, 0x03, 0x84, 0x03}); }

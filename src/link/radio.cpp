@@ -133,12 +133,15 @@ void delay(int16_t ms) {
 }
 
 int chk_ESC_Key() {
-    // Keys other than Esc, clicks and Ctrl-Break read here are dropped, as
-    // the keyboard service dropped them.
+    // Keys other than Esc and clicks read here are dropped, as the keyboard
+    // service dropped them.  Ctrl-Break never went through the keyboard
+    // buffer: it is kept for later.
     pc::Pc& pc = pc::the_pc();
     pc::Input ev;
-    while (pc.read_input(ev))
+    while (pc.read_input(ev)) {
+        if (ev.type == pc::kBreak) break_in_wait = true;
         if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc) return 1;
+    }
     return 0;
 }
 

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -73,6 +74,20 @@ extern char serial_nr[9];          // the radio's serial number
 void gen_xsum();
 int tuneStart();  // 1 connected, 0 failed (shown), 2 Esc while waiting for the radio
 
+// The one way a command goes to the radio: its bytes (command, aux, n,
+// parameters) are put into commTransData with their checksum and sent with
+// sendAck.  A command the radio does not acknowledge is sent again, `attempts`
+// times in all, unless the technician gives it up with Esc.  1 acknowledged,
+// 0 not (each failed attempt has shown its own message).
+int send_command(const uint8_t* bytes, size_t len, int attempts = 1);
+inline int send_command(std::initializer_list<uint8_t> bytes, int attempts = 1) {
+    return send_command(bytes.begin(), bytes.size(), attempts);
+}
+
+// What became of a command, from the result of the link operation that sent it.
+enum class Outcome { kAcknowledged, kNotTaken, kAbandoned };
+Outcome outcome_of(int sent);
+
 // The message line row and text while the radio keeps an exchange waiting.
 constexpr int kNoAnswerRow = 24;
 constexpr int32_t kNoAnswerAfter = 200;  // hundredths
@@ -81,8 +96,15 @@ extern const char* const no_answer_text;
 // Set when the last exchange ended because the technician pressed Esc.
 extern bool link_abandoned;
 
-// Width of the lines that say why the port could not be used.
+// Set when Ctrl-Break was pressed while the radio was awaited: the keyboard
+// is emptied there, but the break is kept for the main loop to answer once
+// the exchange is over.
+extern bool break_in_wait;
+
+// Width of the lines that say why the port could not be used, and the line
+// under them that tells the notice's keys.
 constexpr size_t kPortNoticeWidth = 50;
+extern const char* const port_notice_keys;
 
 // Live tuning attempts before sendTuneData gives up.
 constexpr int kTuneAttempts = 3;

@@ -5,6 +5,11 @@
 
 tuneDataFormat tuneData;
 
+namespace {
+// The bytes setToCommonArea writes: command, aux, count, selector, value.
+constexpr size_t kCommandBytes = 5;
+}  // namespace
+
 void tuneDataFormat::setTuneData(int16_t command_, int16_t aux_, int16_t count_, int16_t selector_, int16_t value_) {
     command = command_;
     aux = aux_;
@@ -27,29 +32,20 @@ int tuneDataFormat::sendTuneData() {
     uint8_t& byte = commTransData[4];
     if (mode == 4) byte = MaxDevData[byte < 181 ? byte : 180];
     if (mode == 5) byte = ToneDevData[byte < 46 ? byte : 45];
-    gen_xsum();
     // The radio may miss a command; the technician can give up with Esc.
-    for (int attempt = 0; attempt < kTuneAttempts; ++attempt) {
-        if (allradiodata.sendAck()) return 1;
-        if (link_abandoned) break;
-    }
-    return 0;
+    return send_command(commTransData, kCommandBytes, kTuneAttempts);
 }
 
 void tuneDataFormat::setToChFreq() {
     setTuneData(0xB4, 0, 3, allradiodata.channel, allradiodata.wide);
     setToCommonArea();
-    gen_xsum();
-    allradiodata.sendAck();
+    send_command(commTransData, kCommandBytes);
 }
 
 namespace {
 void send_test_frequency(uint8_t selector, uint32_t hz) {
-    const uint8_t frame[] = {0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24),
-                             static_cast<uint8_t>(hz >> 16), static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)};
-    for (size_t i = 0; i < sizeof frame; ++i) commTransData[i] = frame[i];
-    gen_xsum();
-    allradiodata.sendAck();
+    send_command({0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24), static_cast<uint8_t>(hz >> 16),
+                  static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)});
 }
 }  // namespace
 

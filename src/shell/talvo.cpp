@@ -104,6 +104,10 @@ void draw_main_texts(zScreenArea& w) {
     }
 }
 
+// Set when the technician quit although the radio did not confirm the end
+// of alignment: the program's exit status then says so.
+bool quit_unconfirmed = false;
+
 // EXit: true when the program is to end.
 bool quit_flow(zTUI& tui) {
     if (data_edited == 0) return true;
@@ -111,15 +115,23 @@ bool quit_flow(zTUI& tui) {
     if (!ask_warning("Quit and Save data to Radio?")) return false;
     if (allradiodata.tuneEnd()) return true;
     // The radio did not confirm: ending now would lose the alignment with the
-    // radio's power, so stay and let the technician try again or save.
+    // radio's power, so staying is what any key but Q does.  A dead radio
+    // must not keep the technician in the program for ever.
     zNotice notice(8, 20, warning_atr,
                    "The radio did not confirm the end of alignment.\n"
                    "The data is not stored in the radio yet:\n"
                    "check the lead and choose EXit again,\n"
-                   "or save the data to a file.",
+                   "or save the data to a file.\n"
+                   "\n"
+                   "Q: quit anyway. The radio keeps the new values\n"
+                   "   only until it is switched off.\n"
+                   "Any other key: stay in TALVO.",
                    0);
-    notice.wait();
-    return false;
+    zEvent ev = notice.wait();
+    uint8_t c = static_cast<uint8_t>(ev.code & 0xFF);
+    if (ev.type != pc::kKey || (c != 'q' && c != 'Q')) return false;
+    quit_unconfirmed = true;
+    return true;
 }
 }  // namespace
 
@@ -207,6 +219,12 @@ int16_t talvo() {
     zEQ.showmouse();
 
     for (;;) {
+        // A Ctrl-Break pressed while the radio was awaited, now that the
+        // exchange is over.
+        if (break_in_wait) {
+            break_in_wait = false;
+            warn_break();
+        }
         display::cursor_show(true);
         int16_t ignored = 0;
         int r = tui.source(ev, ignored, redraw_status);
@@ -265,6 +283,7 @@ int talvo_run(const Options& opt) {
     // getcwd allocates the buffer; it goes on every way out.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
+    quit_unconfirmed = false;
     read_config();
     read_lead();
 
@@ -281,6 +300,7 @@ int talvo_run(const Options& opt) {
     }
 
     // The file dialog may have changed the directory; the result of going
-    // back is the program's exit status.
-    return cwd ? chdir(cwd.get()) : 0;
+    // back is the program's exit status, unless the radio was left unsaved.
+    int rc = cwd ? chdir(cwd.get()) : 0;
+    return quit_unconfirmed ? kExitRadioNotStored : rc;
 }

@@ -10,6 +10,9 @@ int talvo_main(int argc, char** argv);
 // The program's own main on whatever PC is current (tests call it headless).
 int talvo_run(int argc, char** argv);
 int talvo_run(const Options& opt);
+// The exit status after "quit anyway" when the radio did not confirm the end
+// of alignment: its new values last only until it is switched off.
+constexpr int kExitRadioNotStored = 3;
 int16_t talvo();
 [[noreturn]] void show_usage(int16_t code);
 void show_about();

@@ -286,3 +286,37 @@ TEST_F(ToneScreenTest, ToneRowsShowTheirValuesAndInstructions) {
     EXPECT_EQ(v.text(7, 22, 19), "DCS  Deviation   4 ");
     EXPECT_EQ(v.text(24, 0, 73), "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>");
 }
+
+// One Esc ends a whole step: the commands of the step after the one given up
+// are not sent, and the next step starts afresh.
+TEST_F(GeneralScreenTest, EscWhileTheRadioKeepsAStepWaitingGivesUpTheRestOfTheStep) {
+    engine.faults.mute_after = 1;  // the screen's channel switch, then the radio is dead
+    allradiodata.txPwrHigh[1] = 100;
+    press({PgUp, Esc, PgUp, Esc, Esc});
+    allradiodata.editGeneral();
+    EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), to_channel(1, 1), to_channel(1, 1)}));
+    EXPECT_EQ(pc.script_left(), 0u);
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 102);
+    EXPECT_EQ(allradiodata.channel, 2);
+}
+
+TEST_F(GeneralScreenTest, WithTheLeadPulledOneEscOnThePortNoticeEndsTheStep) {
+    radio.plugged_in = false;
+    pc.keep_frames = true;
+    allradiodata.txPwrHigh[1] = 100;
+    press({Space});   // the notice of the screen's own channel switch: try again
+    press({PgUp, Esc});  // the step's first command meets the notice: give up
+    press({Esc});     // leave the screen
+    allradiodata.editGeneral();
+    EXPECT_EQ(pc.script_left(), 0u);
+    EXPECT_EQ(pc.serial_line.setups, 2) << "one for the screen's channel switch, one for the step";
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 101);
+    // The notice tells its keys on a line of its own, inside the box.
+    const pc::Video& notice = pc.frames[pc.frames.size() - 2];
+    EXPECT_EQ(notice.text(9, 22, 21), "Problem with COM port");
+    EXPECT_EQ(notice.text(10, 22, 14), "no such device");
+    EXPECT_EQ(notice.text(11, 21, 52), std::string(52, ' '));
+    EXPECT_EQ(notice.text(12, 22, 50), port_notice_keys);
+    EXPECT_EQ(notice.at(12, 22).attr, warning_atr[1]);
+    EXPECT_EQ(notice.text(13, 22, 1), notice.text(8, 22, 1)) << "the box closes below the key line";
+}

@@ -299,3 +299,20 @@ TEST_F(TxDeviationTest, MaxDeviationAndMicRowsSwitchToneAndSignallingOff) {
                      }));
     EXPECT_EQ(data_edited, 1);
 }
+
+// What the screen remembers of the radio follows only the commands that went
+// out: a signalling mode given up with the step is sent at the next step.
+TEST_F(TxDeviationTest, AStepGivenUpSendsNothingMoreButLeavingStillResetsTheRadio) {
+    engine.faults.mute_after = 3;  // the channel switch and the CTCSS step, then the radio is dead
+    allradiodata.ctcssIdx = 5;
+    allradiodata.ctcssWide[1] = 10;
+    down(1);
+    press({PgUp});
+    down(2);
+    press({PgUp, Esc});  // DTMF: the tone encoder off is not answered; nothing more
+    press({PgUp, Esc});  // again: now the DTMF mode, given up in its turn
+    press({Esc, Esc, Esc});  // leave; the two resets are not answered either
+    EXPECT_EQ(run(), (std::vector<std::string>{frame({0xB4, 0, 4, 0x82, 0x01, 5}), value('T', ToneDevData[11]),
+                                                kModeReset, kDtmfMode}));
+    EXPECT_EQ(pc.script_left(), 0u);
+}

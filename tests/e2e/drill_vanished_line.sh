@@ -13,6 +13,7 @@ clear_port_notices() {
   for _ in $(seq 400); do
     if screen | grep -qF "Problem with COM port"; then
       notices=$((notices + 1))
+      screen >"$E2E_DIR/notice.txt"
       [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
       keys "$key"
       sleep 0.5  # the next notice looks the same: give this one time to go
@@ -75,10 +76,11 @@ screen | grep -qF "TX Power         179" || fail "the step did not end"
 keys Escape
 wait_gone "General Alignment"
 e2e_sim_log back.log --announce-delay 300
-# Esc on a notice gives up that command; the step goes on to the next
-# channel as after any failed command: a channel switch and a value each.
-[ "$notices" -le 6 ] || fail "one Page Up with the lead pulled showed $notices port notices, Esc on each"
-echo "port notices for one step with the lead pulled, Esc on each: $notices"
+# The notice says that Esc gives up: one Esc gives up the whole step, its
+# channel switches and values alike.
+[ "$notices" = 1 ] || fail "one Page Up with the lead pulled showed $notices port notices, Esc on each"
+grep -qF "Press <ESC> to give up, any other key to try again" "$E2E_DIR/notice.txt" ||
+  fail "the port notice does not tell its keys"
 
 keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"

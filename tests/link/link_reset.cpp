@@ -10,5 +10,6 @@ testing_talvo::Reset reset_link([] {
     std::memset(eeprom_data, 0, sizeof eeprom_data);
     std::memset(serial_nr, 0, sizeof serial_nr);
     link_abandoned = false;
+    break_in_wait = false;
 });
 }  // namespace

@@ -459,3 +459,50 @@ TEST_F(MainLoop, WithNothingChangedTheBandStepAndOpenAskNothing) {
     EXPECT_NE(frame_with(5, 12, "LVHF_B.DEF"), nullptr);
     EXPECT_TRUE(screen_shows(pc, "<Path>"));
 }
+
+TEST_F(MainLoop, CtrlBreakDuringAnUnansweredExchangeWarnsOnceTheExchangeIsOver) {
+    engine.faults.mute_after = 4;  // the greeting and the two resets, then nothing
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Down, kOnMainScreen);  // the test channel field
+    pc.key(pc::key::Space);                // Mid -> Low: a channel switch the radio never answers
+    pc.ctrl_break(kOnMainScreen + 100);
+    pc.key(pc::key::of_char('a'));         // lost, as every key but Esc is there
+    pc.key(pc::key::Esc, kOnMainScreen + 300);
+    pc.key(pc::key::Space);                // the notice
+    exit_program(kOnMainScreen + 400);
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(frames().back(), "B4 00 03 03 01 BB");
+    const pc::Video* warned = frame_with(11, 27, "   Don't do that, ..");
+    ASSERT_NE(warned, nullptr);
+    EXPECT_EQ(warned->text(12, 27, 24), "It might do some damage!");
+    EXPECT_EQ(warned->text(24, 0, 20), "  <Space> for change") << "the exchange is over: its message has gone";
+    int notices = 0;
+    bool shown = false;
+    for (const auto& v : pc.frames) {
+        bool now = v.text(11, 27, 20) == "   Don't do that, ..";
+        if (now && !shown) ++notices;
+        shown = now;
+    }
+    EXPECT_EQ(notices, 1);
+}
+
+TEST_F(MainLoop, QuitAnywayWhenTheRadioDoesNotConfirmTheEndEndsWithItsOwnStatus) {
+    // 21, B5, the two resets, the screen's channel switch and the six frames
+    // of the TX Power step are answered; then the radio dies.
+    engine.faults.mute_after = 11;
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);                  // quit and save
+    pc.key(pc::key::Esc, kAfterStep + 400);  // no answer: abandon
+    pc.key(pc::key::of_char('q'), kAfterStep + 500);
+    EXPECT_EQ(run(), kExitRadioNotStored);
+    EXPECT_EQ(frames().back(), "D4 00 01 D5");
+    EXPECT_FALSE(engine.state.ended);
+    const pc::Video* choice = frame_with(9, 22, "The radio did not confirm the end of alignment.");
+    ASSERT_NE(choice, nullptr);
+    EXPECT_EQ(choice->text(14, 22, 46), "Q: quit anyway. The radio keeps the new values");
+    EXPECT_EQ(choice->text(15, 22, 33), "   only until it is switched off.");
+    EXPECT_EQ(choice->text(16, 22, 29), "Any other key: stay in TALVO.");
+    EXPECT_EQ(choice->at(14, 22).attr, warning_atr[1]);
+}

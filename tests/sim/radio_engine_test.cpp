@@ -82,11 +82,13 @@ TEST(RadioEngine, ABrokenOffFrameIsDroppedAndTheNextOneUnderstood) {
 
 TEST(RadioEngine, FaultSwitchesAreNamedAsOnTheCommandLine) {
     sim::Faults f;
-    for (const char* name : {"noack", "noise", "badsum", "minus1", "silent", "late=250", "hangup-after=3"})
+    for (const char* name :
+         {"noack", "noise", "badsum", "minus1", "silent", "late=250", "hangup-after=3", "mute-after=6"})
         EXPECT_TRUE(sim::parse_fault(name, f)) << name;
     EXPECT_TRUE(f.noack && f.noise && f.badsum && f.minus1 && f.silent);
     EXPECT_EQ(f.late_ms, 250);
     EXPECT_EQ(f.hangup_after, 3);
+    EXPECT_EQ(f.mute_after, 6);
     for (const char* bad : {"late=", "late=x", "loud", "hangup-after=-1", ""})
         EXPECT_FALSE(sim::parse_fault(bad, f)) << bad;
 }
@@ -98,4 +100,59 @@ TEST(RadioEngine, ALateAcknowledgementIsReadyOnlyAfterItsDelay) {
     EXPECT_EQ(e.next_ready(100), 800);
     EXPECT_TRUE(drain(e, 799).empty());
     EXPECT_EQ(drain(e, 800).size(), 2u);
+}
+
+TEST(RadioEngine, ARadioThatDiesAnswersItsFirstFramesThenNothingNotEvenAnAnnouncement) {
+    sim::RadioEngine e;
+    e.faults.mute_after = 2;
+    e.power_on(0);
+    send(e, {0x21, 0x00, 0x02, 0x2A, 0x4D}, 1600);
+    EXPECT_FALSE(drain(e, 1600).empty());
+    send(e, {0xB4, 0x00, 0x03, 0x02, 0x01, 0xBA}, 2000);
+    EXPECT_EQ(drain(e, 2000), (std::vector<uint8_t>{0x06, 0x17}));
+    send(e, {0xD4, 0x00, 0x01, 0xD5}, 3000);
+    EXPECT_EQ(e.next_ready(3000), -1);
+    EXPECT_TRUE(drain(e, 60000).empty());
+    EXPECT_FALSE(e.state.ended);
+    EXPECT_FALSE(e.hung_up()) << "the line stays; only the radio is gone";
+    EXPECT_EQ(e.log().back().note, "no answer: the radio has died");
+}
+
+TEST(RadioEngine, TheLogNamesTheFskRateAndDecodesTheDtmfOrFiveToneCode) {
+    struct Case {
+        std::vector<uint8_t> mode;  // a signalling mode frame before, if any
+        std::vector<uint8_t> frame;
+        const char* note;
+    } cases[] = {
+        {{}, {0xB4, 0x00, 0x03, 0x83, 0x00}, "FSK rate 0 (1200)"},
+        {{}, {0xB4, 0x00, 0x03, 0x83, 0x01}, "FSK rate 1 (2400)"},
+        {{}, {0xB4, 0x00, 0x03, 0x83, 0x02}, "FSK rate 2 (off)"},
+        {{0xB4, 0x00, 0x03, 0x84, 0x00}, {0xB4, 0x00, 0x05, 0x85, 0x13, 0x80, 0x04}, "code loaded 13 80 04: DTMF key 5"},
+        {{0xB4, 0x00, 0x03, 0x84, 0x00}, {0xB4, 0x00, 0x05, 0x85, 0x0A, 0xDD, 0xD2}, "code loaded 0A DD D2: DTMF key #"},
+        {{0xB4, 0x00, 0x03, 0x84, 0x02},
+         {0xB4, 0x00, 0x05, 0x85, 0x02, 0xB2, 0x00},
+         "code loaded 02 B2 00: five-tone count 690 (1000.3 Hz)"},
+        {{0xB4, 0x00, 0x03, 0x84, 0x02},
+         {0xB4, 0x00, 0x05, 0x85, 0x03, 0xFF, 0x00},
+         "code loaded 03 FF 00: five-tone count 1023 (675.0 Hz)"},
+        {{}, {0xB4, 0x00, 0x05, 0x85, 0x13, 0x80, 0x04}, "code loaded 13 80 04: no DTMF or five-tone mode set"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.note);
+        sim::RadioEngine e;
+        auto with_sum = [](std::vector<uint8_t> f) {
+            unsigned s = 0;
+            for (uint8_t b : f) s += b;
+            f.push_back(static_cast<uint8_t>(s));
+            return f;
+        };
+        if (!c.mode.empty())
+            for (uint8_t b : with_sum(c.mode)) e.from_pc(b, 10);
+        for (uint8_t b : with_sum(c.frame)) e.from_pc(b, 20);
+        const sim::LogEntry* entry = nullptr;
+        for (const auto& l : e.log())
+            if (l.kind == sim::LogEntry::kToRadio) entry = &l;
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->note, c.note);
+    }
 }
