@@ -87,16 +87,25 @@ int discRead(char* name) {
     return 1;
 }
 
-void discSave() {
-    char name[81] = "";
+namespace {
+// The file dialog of Save (mode 0) or Open (mode 1), with the cursor shown
+// while it is up; false when it was cancelled or gave no name.
+bool choose_file(zAttrSet atr, int mode, char* pattern, char (&name)[81]) {
+    name[0] = '\0';
     display::cursor_show(true);
     int chosen;
     {
-        FileSelect dialog(5, 10, save_atr, warning_atr, 0, save_pattern, 16, kPatternRoom);
+        FileSelect dialog(5, 10, atr, warning_atr, mode, pattern, 16, kPatternRoom);
         chosen = dialog.select(name);
     }
     display::cursor_show(false);
-    if (!chosen || name[0] == '\0') return;
+    return chosen && name[0] != '\0';
+}
+}  // namespace
+
+void discSave() {
+    char name[81];
+    if (!choose_file(save_atr, 0, save_pattern, name)) return;
     if (!std::strchr(name, '.')) std::strcat(name, ".adj");
 
     // A wildcard in a name makes no file that a pattern could tell apart.
@@ -128,14 +137,8 @@ void discSave() {
 }
 
 void discLoad() {
-    char name[81] = "";
-    display::cursor_show(true);
-    int chosen;
-    {
-        FileSelect dialog(5, 10, retrieve_atr, warning_atr, 1, open_pattern, 16, kPatternRoom);
-        chosen = dialog.select(name);
-    }
-    display::cursor_show(false);
-    if (chosen && name[0] != '\0' && discRead(name) == 1) std::snprintf(curr_file, sizeof curr_file, "%s", name);
+    char name[81];
+    if (choose_file(retrieve_atr, 1, open_pattern, name) && discRead(name) == 1)
+        std::snprintf(curr_file, sizeof curr_file, "%s", name);
     if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
 }

@@ -9,6 +9,7 @@
 #include "link/radio.h"
 #include "pc/pc.h"
 #include "state/colours.h"
+#include "state/globals.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zNotice.h"
 
@@ -55,13 +56,20 @@ void show_port_problem() {
         text += '\n';
         text += wrap(why, kPortNoticeWidth);
     }
+    // A lead remembered from Configure that is not there cannot be changed
+    // from the band box that follows: say how to start on another line.
+    if (serial_device.empty() && !serial_lead.empty() && !why.empty()) {
+        text += '\n';
+        text += wrap("The lead was chosen in Files/Configure; for another line start TALVO with -c1 or -d<device>.",
+                     kPortNoticeWidth);
+    }
     text += "\n\n";
     text += port_notice_keys;
     zNotice notice(8, 20, warning_atr, text.c_str(), 0);
     // Esc on the notice gives up the command, as Esc while waiting for the
     // radio does; any other key lets a repeated command try the port again.
     zEvent ev = notice.wait();
-    if (ev.type == 2 && static_cast<uint16_t>(ev.code) == pc::key::Esc) link_abandoned = true;
+    if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc) link_abandoned = true;
 }
 
 int send_frame(int pause) {

@@ -9,7 +9,13 @@ source "$(dirname "$0")/lib.bash"
 if [ "$(id -u)" = 0 ]; then
   id nobody >/dev/null 2>&1 || { echo "read-only file drill: skipped (no user nobody)"; exit 0; }
   # TALVO as nobody: the directories it needs open to it, the radio's line too.
-  real=$TALVO
+  # The program and its band files are copied out of the build tree, which
+  # may sit where nobody cannot go.
+  mkdir -p "$E2E_DIR/bin" "$E2E_DIR/share"
+  cp "$TALVO" "$E2E_DIR/bin/talvo"
+  cp -r "$(dirname "$TALVO")/../share/talvo" "$E2E_DIR/share/"
+  chmod -R a+rX "$E2E_DIR/bin" "$E2E_DIR/share"
+  real=$E2E_DIR/bin/talvo
   TALVO="$E2E_DIR/talvo-as-nobody"
   printf '#!/bin/sh\nexec setpriv --reuid=nobody --regid=%s --clear-groups %q "$@"\n' \
     "$(id -g nobody)" "$real" >"$TALVO"

@@ -1,4 +1,5 @@
 #include "link_fixture.h"
+#include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {
@@ -82,6 +83,28 @@ TEST_F(TuneStartTest, APortThatCannotBeOpenedIsReportedBeforeAnyBox) {
     pc.key(pc::key::Enter, 100);
     EXPECT_EQ(tuneStart(), 0);
     EXPECT_TRUE(pc.serial_line.sent.empty());
+}
+
+TEST_F(TuneStartTest, AnAbsentRememberedLeadSaysHowToStartOnAnotherLine) {
+    // Without a lead the notice gives the reason and the keys only; with one
+    // remembered from Configure it also says how to get past it.
+    const std::string hint1 = "The lead was chosen in Files/Configure; for";
+    const std::string hint2 = "another line start TALVO with -c1 or -d<device>.";
+    for (bool lead : {false, true}) {
+        serial_lead = lead ? "/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0" : "";
+        radio.plugged_in = false;
+        pc.keep_frames = true;
+        pc.frames.clear();
+        pc.key(pc::key::Esc, 100);
+        EXPECT_EQ(tuneStart(), 0);
+        ASSERT_FALSE(pc.frames.empty());
+        const pc::Video& notice = pc.frames.front();
+        EXPECT_EQ(notice.text(9, 22, 21), "Problem with COM port");
+        EXPECT_EQ(notice.text(10, 22, 14), "no such device");
+        EXPECT_EQ(notice.text(11, 22, static_cast<int>(hint1.size())) == hint1, lead);
+        EXPECT_EQ(notice.text(12, 22, static_cast<int>(hint2.size())) == hint2, lead);
+    }
+    serial_lead.clear();
 }
 
 TEST_F(TuneStartTest, AfterAFailedStartUpTheRadioCanBeConnectedAgain) {
