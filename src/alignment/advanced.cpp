@@ -227,23 +227,13 @@ private:
         mark(ctcss ? 7 : 9);
     }
     void dtmf(Change how) {
-        encoderOff();
-        signalMode(kDtmf);
-        int16_t& v = of(d_.dtmfWide, d_.dtmfNarrow);
-        if (how == kEdit) {
+        codedSignal(kDtmf, d_.dtmfWide, d_.dtmfNarrow, 4, how, 'D', 11, [&] {
             d_.dtmfIdx = d_.editDTMF();
             showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
-            dtmfCode();
-        } else if (codeLoaded_ != kDtmf) {
-            dtmfCode();
-        }
-        signalLevel(v, 4, how, 'D', 11);
+        }, [&] { dtmfCode(); });
     }
     void fiveTone(Change how) {
-        encoderOff();
-        signalMode(kFiveTone);
-        int16_t& v = of(d_.toneWide, d_.toneNarrow);
-        if (how == kEdit) {
+        codedSignal(kFiveTone, d_.toneWide, d_.toneNarrow, 5, how, 'W', 13, [&] {
             display::set_attr(menu1_atr[4]);
             double f = d_.toneFreq;
             Double_editor ed(6);
@@ -251,11 +241,25 @@ private:
             // A frequency the radio cannot generate is ignored: the old one stays.
             if (f >= kToneFreqMin && f <= kToneFreqMax) d_.toneFreq = f;
             showChoice(5, "%6.1f", d_.toneFreq);
-            fiveToneFrequency();
-        } else if (codeLoaded_ != kFiveTone) {
-            fiveToneFrequency();
+        }, [&] { fiveToneFrequency(); });
+    }
+    // A signalling row with a code (DTMF key, five-tone frequency): the tone
+    // encoder off and the radio in the row's mode; RETURN chooses the code and
+    // loads it, a step loads it only when another code is in the radio; then
+    // the row's level.
+    template <class Choose, class Load>
+    void codedSignal(Signal mode, int16_t* wideArr, int16_t* narrowArr, int row, Change how, char selector,
+                     int validByte, Choose choose, Load load) {
+        encoderOff();
+        signalMode(mode);
+        int16_t& v = of(wideArr, narrowArr);
+        if (how == kEdit) {
+            choose();
+            load();
+        } else if (codeLoaded_ != mode) {
+            load();
         }
-        signalLevel(v, 5, how, 'W', 13);
+        signalLevel(v, row, how, selector, validByte);
     }
     void fsk(Change how) {
         encoderOff();
