@@ -1,0 +1,353 @@
+#include "state/alignRecord.h"
+
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "state/globals.h"
+
+alignRecord alignrecord;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr char kFolder[] = "records";
+constexpr size_t kStampLength = 19;  // YYYY-MM-DD HH:MM:SS
+constexpr size_t kWhatWidth = 9;     // "not taken"
+
+const char* const kChannelNames[] = {"High", "Mid", "Low"};
+
+// Writes `width` decimal digits of v at p.
+char* digits(char* p, long v, int width) {
+    for (int i = width - 1; i >= 0; --i) {
+        p[i] = static_cast<char>('0' + v % 10);
+        v /= 10;
+    }
+    return p + width;
+}
+
+// The local time `local` (seconds since the epoch, the offset to UTC already
+// added) as YYYY-MM-DD HH:MM:SS.  Plain arithmetic, so that a signal handler
+// may use it (the civil calendar from a day count).
+char* stamp(char* p, int64_t local) {
+    int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
+    long secs = static_cast<long>(local - days * 86400);
+    int64_t z = days + 719468;
+    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    int64_t doe = z - era * 146097;
+    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    int64_t mp = (5 * doy + 2) / 153;
+    long day = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
+    long month = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
+    long year = static_cast<long>(yoe + era * 400 + (month <= 2 ? 1 : 0));
+    p = digits(p, year, 4);
+    *p++ = '-';
+    p = digits(p, month, 2);
+    *p++ = '-';
+    p = digits(p, day, 2);
+    *p++ = ' ';
+    p = digits(p, secs / 3600, 2);
+    *p++ = ':';
+    p = digits(p, secs / 60 % 60, 2);
+    *p++ = ':';
+    return digits(p, secs % 60, 2);
+}
+
+char* copy(char* p, const char* s) {
+    while (*s) *p++ = *s++;
+    return p;
+}
+
+// The start of a line: time, two blanks, the event padded, two blanks.
+char* line_head(char* p, int64_t local, const char* what) {
+    p = stamp(p, local);
+    p = copy(p, "  ");
+    size_t n = std::strlen(what);
+    p = copy(p, what);
+    for (; n < kWhatWidth; ++n) *p++ = ' ';
+    return copy(p, "  ");
+}
+
+const char* signal_name(int sig) {
+    switch (sig) {
+        case SIGTERM: return "SIGTERM";
+        case SIGHUP: return "SIGHUP";
+        case SIGINT: return "SIGINT";
+        case SIGQUIT: return "SIGQUIT";
+        case SIGSEGV: return "SIGSEGV";
+        case SIGABRT: return "SIGABRT";
+        case SIGBUS: return "SIGBUS";
+        case SIGFPE: return "SIGFPE";
+        case SIGILL: return "SIGILL";
+        default: return nullptr;
+    }
+}
+
+ssize_t write_all(int fd, const char* data, size_t len) {
+    for (;;) {
+        ssize_t n = ::write(fd, data, len);
+        if (n < 0 && errno == EINTR) continue;
+        return n;
+    }
+}
+
+}  // namespace
+
+std::string record_name(const char* serial) {
+    std::string name = serial ? serial : "";
+    while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.pop_back();
+    for (char& c : name)
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
+    return name.empty() ? "unknown" : name;
+}
+
+std::string record_path(const char* serial) {
+    return start_dir_path(std::string(kFolder) + "/" + record_name(serial) + ".log");
+}
+
+alignRecord::~alignRecord() { close_file(); }
+
+void alignRecord::reset() {
+    close_file();
+    active_ = false;
+    path_.clear();
+    told_ = false;
+    message_.clear();
+    ended_ = false;
+    changes_.clear();
+    can_fold_ = false;
+    fold_offset_ = -1;
+    fixed_epoch_ = -1;
+}
+
+void alignRecord::set_clock(int64_t epoch, long gmtoff) {
+    fixed_epoch_ = epoch;
+    fixed_gmtoff_ = gmtoff;
+}
+
+void alignRecord::now(int64_t& epoch, long& gmtoff) {
+    if (fixed_epoch_ >= 0) {
+        epoch = fixed_epoch_;
+        gmtoff = fixed_gmtoff_;
+    } else {
+        time_t t = std::time(nullptr);
+        struct tm tm;
+        localtime_r(&t, &tm);
+        epoch = t;
+        gmtoff = tm.tm_gmtoff;
+    }
+    gmtoff_ = gmtoff;  // the signal handler's offset follows daylight saving
+}
+
+void alignRecord::close_file() {
+    if (fd_ >= 0) ::close(fd_);
+    if (rewrite_fd_ >= 0) ::close(rewrite_fd_);
+    fd_ = rewrite_fd_ = -1;
+}
+
+bool alignRecord::open_file() {
+    if (fd_ >= 0) return true;
+    std::string folder = start_dir_path(kFolder);
+    if (::mkdir(folder.c_str(), 0777) != 0 && errno != EEXIST) {
+        fail(errno);
+        return false;
+    }
+    fd_ = ::open(path_.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
+    if (fd_ < 0) {
+        fail(errno);
+        return false;
+    }
+    rewrite_fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    return true;
+}
+
+void alignRecord::fail(int err) {
+    if (told_) return;
+    told_ = true;
+    // Said once on the message line; the alignment goes on without a record.
+    message_ = std::string(" Cannot write the record: ") + std::strerror(err) + " (" + kFolder + "/" +
+               fs::path(path_).filename().string() + ")";
+    if (message_.size() > 80) message_.resize(80);
+}
+
+std::string alignRecord::take_message() {
+    std::string m;
+    m.swap(message_);
+    return m;
+}
+
+long alignRecord::append(const std::string& line) {
+    if (!open_file()) return -1;
+    ssize_t n = write_all(fd_, line.data(), line.size());
+    if (n == static_cast<ssize_t>(line.size())) return static_cast<long>(::lseek(fd_, 0, SEEK_CUR)) - n;
+    int err = n < 0 ? errno : ENOSPC;
+    // A part of a line (a full disk) is taken back: the record holds whole lines only.
+    if (n > 0) {
+        off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end >= n && ::ftruncate(fd_, end - n) != 0) {
+        }
+    }
+    fail(err);
+    return -1;
+}
+
+std::string alignRecord::stamped(const char* what, const std::string& details) {
+    int64_t epoch = 0;
+    long gmtoff = 0;
+    now(epoch, gmtoff);
+    char head[kStampLength + 2 + kWhatWidth + 2 + 1];
+    char* end = line_head(head, epoch + gmtoff, what);
+    return std::string(head, end) + details + "\n";
+}
+
+void alignRecord::event(const char* what, const std::string& details) {
+    can_fold_ = false;
+    if (!active_) return;
+    append(stamped(what, details));
+}
+
+void alignRecord::start(const char* serial, const char* band, const char* file, const char* device) {
+    if (active_ && !ended_) end(kRestart);
+    close_file();
+    active_ = true;
+    ended_ = false;
+    told_ = false;
+    message_.clear();
+    changes_.clear();
+    can_fold_ = false;
+    path_ = record_path(serial);
+    std::string b = band ? band : "";
+    while (!b.empty() && b.back() == ' ') b.pop_back();
+    event("start", record_name(serial) + ", band " + b + ", file " + (file ? file : "") + ", device " +
+                       (device ? device : ""));
+}
+
+std::string alignRecord::value_details(const recordChange& c) const {
+    std::string s = c.screen + ", " + c.name;
+    if (c.channel >= 1 && c.channel <= 3) s += std::string(", ") + kChannelNames[c.channel - 1];
+    if (c.wide >= 0) s += c.wide ? ", Wide" : ", Narrow";
+    char numbers[32];
+    std::snprintf(numbers, sizeof numbers, ", %3d -> %3d", c.from, c.to);
+    return s + numbers;
+}
+
+void alignRecord::value(const recordChange& c) {
+    if (can_fold_ && !changes_.empty() && changes_.back().same_value(c)) {
+        recordChange& last = changes_.back();
+        last.to = c.to;
+        if (!active_) return;
+        std::string line = stamped(last.taken ? "taken" : "not taken", value_details(last));
+        // The folded line is as long as the one it replaces: written over in place.
+        if (fold_offset_ >= 0 && line.size() == fold_length_ && rewrite_fd_ >= 0) {
+            ssize_t n = ::pwrite(rewrite_fd_, line.data(), line.size(), fold_offset_);
+            if (n == static_cast<ssize_t>(line.size())) return;
+            fail(n < 0 ? errno : ENOSPC);
+            return;
+        }
+        fold_offset_ = append(line);
+        fold_length_ = line.size();
+        return;
+    }
+    changes_.push_back(c);
+    can_fold_ = false;
+    if (!active_) {
+        can_fold_ = true;
+        fold_offset_ = -1;
+        return;
+    }
+    std::string line = stamped(c.taken ? "taken" : "not taken", value_details(c));
+    fold_offset_ = append(line);
+    fold_length_ = line.size();
+    can_fold_ = true;
+}
+
+void alignRecord::saved(const std::string& file) { event("saved", file); }
+void alignRecord::opened(const std::string& file) { event("opened", file); }
+void alignRecord::discarded(const std::string& what) { event("discarded", what); }
+
+void alignRecord::end(End how) {
+    if (!active_ || ended_) return;
+    static const char* const texts[] = {"stored in radio", "quit without the radio's confirmation",
+                                        "quit, nothing to store", "restarted"};
+    event("end", texts[how]);
+    ended_ = true;
+    active_ = false;
+    close_file();
+}
+
+void alignRecord::ended_from_outside(int sig) {
+    if (!active_ || ended_ || fd_ < 0) return;
+    ended_ = true;
+    struct timespec ts;
+    clock_gettime(CLOCK_REALTIME, &ts);
+    char line[128];
+    char* p = line_head(line, static_cast<int64_t>(ts.tv_sec) + gmtoff_, "end");
+    if (sig == 0) {
+        p = copy(p, "ended: the terminal was lost");
+    } else {
+        p = copy(p, "ended by signal ");
+        if (const char* name = signal_name(sig)) {
+            p = copy(p, name);
+        } else {
+            p = digits(p, sig, sig >= 10 ? 2 : 1);
+        }
+        if (sig == SIGHUP) p = copy(p, " (terminal lost)");
+    }
+    *p++ = '\n';
+    int saved_errno = errno;
+    write_all(fd_, line, static_cast<size_t>(p - line));
+    errno = saved_errno;
+}
+
+int print_record(const char* serial, std::FILE* out, std::FILE* err) {
+    if (start_dir.empty()) {
+        std::error_code ec;
+        start_dir = fs::current_path(ec).string();
+    }
+    std::string name = record_name(serial);
+    std::string path = record_path(serial);
+    std::error_code ec;
+    if (!fs::exists(path, ec)) {
+        // A serial number typed in lower case finds its record too.
+        for (const auto& e : fs::directory_iterator(start_dir_path(kFolder), ec)) {
+            std::string f = e.path().filename().string();
+            if (f.size() == name.size() + 4 && strcasecmp(f.c_str(), (name + ".log").c_str()) == 0) {
+                path = e.path().string();
+                break;
+            }
+        }
+    }
+    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 && errno != ENOENT) {
+        std::fprintf(err, "talvo: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
+        return 1;
+    }
+    bool any = false;
+    if (fd >= 0) {
+        char buf[4096];
+        for (;;) {
+            ssize_t n = ::read(fd, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            std::fwrite(buf, 1, static_cast<size_t>(n), out);
+            any = true;
+        }
+        ::close(fd);
+    }
+    if (!any) {
+        std::fprintf(err, "talvo: no record of radio %s in %s\n", name.c_str(), start_dir_path(kFolder).c_str());
+        return 1;
+    }
+    std::fflush(out);
+    return 0;
+}

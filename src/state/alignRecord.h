@@ -1,0 +1,115 @@
+// The alignment record: what was done to each radio, kept by its serial
+// number in records/<serial>.log beside TALVO.CFG.  One line per event,
+// appended the moment it happens:
+//
+//   2026-12-23 14:20:05  start      QM440001, band UHF D, file UHF_D.DEF, device /dev/ttyS0
+//   2026-12-23 14:20:31  taken      General Alignment, TX Power, Mid,  78 ->  80
+//   2026-12-23 14:21:02  not taken  TX Power, High Power, High,  30 ->  31
+//   2026-12-23 14:21:40  saved      /home/bench/job17.adj
+//   2026-12-23 14:22:00  end        stored in radio
+//
+// Steps of one value that follow one another with nothing else in between
+// stay on one line: its time and final value are written over in place.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+// One change of a value, as the record and the Changes view show it.
+struct recordChange {
+    std::string screen;   // the screen's title: "General Alignment", "TX Power", ...
+    std::string name;     // the row's label: "TX Power", "Max. Deviation", ...
+    int16_t channel = 0;  // 1 High, 2 Mid, 3 Low; 0 when the value is not per channel
+    int16_t wide = -1;    // 1 wide, 0 narrow; -1 when the value has no bandwidth
+    int16_t from = 0;
+    int16_t to = 0;
+    bool taken = true;    // the radio acknowledged it
+
+    // One value on one channel and bandwidth, whatever its numbers.
+    bool same_value(const recordChange& o) const {
+        return screen == o.screen && name == o.name && channel == o.channel && wide == o.wide && taken == o.taken;
+    }
+};
+
+class alignRecord {
+public:
+    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart };
+
+    ~alignRecord();
+
+    // A session begins once the radio's serial number is read; it opens (and
+    // creates) the radio's record and forgets the last session's changes.
+    void start(const char* serial, const char* band, const char* file, const char* device);
+    bool active() const { return active_; }
+
+    void value(const recordChange& change);
+    void saved(const std::string& file);
+    void opened(const std::string& file);
+    void discarded(const std::string& what);
+    // The session's end; the record is closed.
+    void end(End how);
+    // The end when the program is ended from outside: sig is the fatal
+    // signal, 0 when the terminal has gone.  Async-signal-safe: it formats the
+    // line itself and writes it with one write().
+    void ended_from_outside(int sig);
+
+    // This session's changes, steps of one value folded as in the record.
+    const std::vector<recordChange>& changes() const { return changes_; }
+
+    // The message that the record cannot be written, once per session; then
+    // empty.  The shell shows it on the message line.
+    std::string take_message();
+
+    // The path of the open record (empty before a session).
+    const std::string& path() const { return path_; }
+
+    // Tests: a fixed local time (seconds since the epoch and the offset of
+    // local time from UTC); epoch < 0 goes back to the real clock.
+    void set_clock(int64_t epoch, long gmtoff);
+
+    // Back to no session, nothing remembered (tests).
+    void reset();
+
+private:
+    bool open_file();
+    void close_file();
+    void fail(int err);
+    // Appends one whole line; its offset in the file, or -1 when not written.
+    long append(const std::string& line);
+    void event(const char* what, const std::string& details);
+    std::string stamped(const char* what, const std::string& details);
+    std::string value_details(const recordChange& c) const;
+    void now(int64_t& epoch, long& gmtoff);
+
+    bool active_ = false;
+    std::string path_;
+    int fd_ = -1;          // appends (O_APPEND)
+    int rewrite_fd_ = -1;  // folds: the last value line written over in place
+    bool told_ = false;    // the cannot-be-written message was given
+    std::string message_;
+    bool ended_ = false;
+    volatile long gmtoff_ = 0;  // read by ended_from_outside
+
+    std::vector<recordChange> changes_;
+    bool can_fold_ = false;   // the last event was the last entry of changes_
+    long fold_offset_ = -1;   // where that entry's line starts, -1 when not written
+    size_t fold_length_ = 0;
+
+    int64_t fixed_epoch_ = -1;
+    long fixed_gmtoff_ = 0;
+};
+
+extern alignRecord alignrecord;
+
+// The serial number as it stands in a file name: letters, digits, '-' and
+// '_' kept, anything else '_'; trailing blanks dropped; "unknown" when empty.
+std::string record_name(const char* serial);
+
+// The record file of a radio, beside TALVO.CFG.
+std::string record_path(const char* serial);
+
+// Prints the radio's record to out; a radio without one is said on err.
+// Returns the exit status: 0 printed, 1 no record or unreadable.
+int print_record(const char* serial, std::FILE* out, std::FILE* err);
