@@ -22,9 +22,9 @@ const char* const full_comments[] = {"Adjust TX Power (High, Mid, Low)", "Adjust
                                      "Adjust Receive Audio Line out and SQL.."};
 const int16_t full_hot[] = {'T', 0x0300 | 'D', 'R'};
 
-const char* const help_items[] = {"About"};
-const char* const help_comments[] = {"Information on TALVO"};
-const int16_t help_hot[] = {'A'};
+const char* const help_items[] = {"About", "Changes"};
+const char* const help_comments[] = {"Information on TALVO", "Values changed since the radio was connected"};
+const int16_t help_hot[] = {'A', 'C'};
 
 const uint16_t initkeys[] = {pc::key::AltF, pc::key::AltG, pc::key::AltA, pc::key::AltH};
 }  // namespace
@@ -33,9 +33,9 @@ const zMenuData mbar = {4, top_line, nullptr, tlab};
 const zMenuData file_menu = {6, file_items, file_comments, file_hot};
 const zMenuData general_menu = {2, general_items, general_comments, general_hot};
 const zMenuData full_menu = {3, full_items, full_comments, full_hot};
-const zMenuData help_menu = {1, help_items, help_comments, help_hot};
+const zMenuData help_menu = {2, help_items, help_comments, help_hot};
 
-const zBitVec16 file_act(0x002B), general_act(0x0003), full_act(0x0007), help_act(0x0001);
+const zBitVec16 file_act(0x002B), general_act(0x0003), full_act(0x0007), help_act(0x0003);
 
 namespace {
 const zBitVec* const accept[] = {&file_act, &general_act, &full_act, &help_act};

@@ -22,4 +22,5 @@ enum Command : int {
     kCmdTxDeviation = zTUI::command(3, 2),       // 770
     kCmdReceive = zTUI::command(3, 3),           // 771
     kCmdAbout = zTUI::command(4, 1),             // 1025
+    kCmdChanges = zTUI::command(4, 2),           // 1026
 };

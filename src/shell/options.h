@@ -16,8 +16,10 @@ struct Options {
     std::vector<int> modes;   // -v<n>, in the order given
     std::string device;       // -d<device>, as typed
     std::string trace;        // -t<file>, the last one given
+    std::string record;       // -r<serial>: print that radio's record and end
 
-    bool ends() const { return box >= 0 || path; }
+
+    bool ends() const { return box >= 0 || path || !record.empty(); }
 };
 
 Options parse_options(int argc, char** argv);

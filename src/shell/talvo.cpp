@@ -18,6 +18,7 @@
 #include "shell/lead.h"
 #include "state/globals.h"
 #include "shell/params.h"
+#include "shell/record_view.h"
 #include "shell/menus.h"
 #include "state/colours.h"
 #include "toolkit/display.h"
@@ -268,6 +269,7 @@ int16_t talvo() {
             case kCmdTxDeviation: allradiodata.editAdvTxDev(); break;
             case kCmdReceive: allradiodata.editReceive(); break;
             case kCmdAbout: show_about(); break;
+            case kCmdChanges: show_changes(); break;
             default: break;
         }
         display::cursor_show(true);
@@ -284,6 +286,7 @@ int talvo_run(const Options& opt) {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
     quit_unconfirmed = false;
+    if (!opt.record.empty()) return print_record(opt.record.c_str(), stdout, stderr);
     read_config();
     read_lead();
 
