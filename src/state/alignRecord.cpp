@@ -125,8 +125,7 @@ void alignRecord::reset() {
     message_.clear();
     ended_ = false;
     changes_.clear();
-    can_fold_ = false;
-    fold_offset_ = -1;
+    forget_steps();
     fixed_epoch_ = -1;
 }
 
@@ -211,7 +210,7 @@ std::string alignRecord::stamped(const char* what, const std::string& details) {
 }
 
 void alignRecord::event(const char* what, const std::string& details) {
-    can_fold_ = false;
+    forget_steps();
     if (!active_) return;
     append(stamped(what, details));
 }
@@ -224,7 +223,7 @@ void alignRecord::start(const char* serial, const char* band, const char* file, 
     told_ = false;
     message_.clear();
     changes_.clear();
-    can_fold_ = false;
+    forget_steps();
     path_ = record_path(serial);
     std::string b = band ? band : "";
     while (!b.empty() && b.back() == ' ') b.pop_back();
@@ -241,34 +240,47 @@ std::string alignRecord::value_details(const recordChange& c) const {
     return s + numbers;
 }
 
+void alignRecord::forget_steps() {
+    last_step_.clear();
+    this_step_.clear();
+    folding_ = false;
+}
+
+void alignRecord::next_step() {
+    if (!this_step_.empty()) last_step_ = std::move(this_step_);
+    this_step_.clear();
+    folding_ = !last_step_.empty();
+}
+
 void alignRecord::value(const recordChange& c) {
-    if (can_fold_ && !changes_.empty() && changes_.back().same_value(c)) {
-        recordChange& last = changes_.back();
-        last.to = c.to;
-        if (!active_) return;
-        std::string line = stamped(last.taken ? "taken" : "not taken", value_details(last));
-        // The folded line is as long as the one it replaces: written over in place.
-        if (fold_offset_ >= 0 && line.size() == fold_length_ && rewrite_fd_ >= 0) {
-            ssize_t n = ::pwrite(rewrite_fd_, line.data(), line.size(), fold_offset_);
-            if (n == static_cast<ssize_t>(line.size())) return;
-            fail(n < 0 ? errno : ENOSPC);
-            return;
+    size_t pos = this_step_.size();
+    if (folding_ && pos < last_step_.size() && changes_[last_step_[pos].index].same_value(c)) {
+        Written w = last_step_[pos];
+        recordChange& entry = changes_[w.index];
+        entry.to = c.to;
+        if (active_) {
+            std::string line = stamped(entry.taken ? "taken" : "not taken", value_details(entry));
+            // The line is as long as the one it replaces: it is written over in place.
+            if (w.offset >= 0 && line.size() == w.length && rewrite_fd_ >= 0) {
+                ssize_t n = ::pwrite(rewrite_fd_, line.data(), line.size(), w.offset);
+                if (n != static_cast<ssize_t>(line.size())) fail(n < 0 ? errno : ENOSPC);
+            } else {
+                w.offset = append(line);
+                w.length = line.size();
+            }
         }
-        fold_offset_ = append(line);
-        fold_length_ = line.size();
+        this_step_.push_back(w);
         return;
     }
+    folding_ = false;
     changes_.push_back(c);
-    can_fold_ = false;
-    if (!active_) {
-        can_fold_ = true;
-        fold_offset_ = -1;
-        return;
+    Written w{changes_.size() - 1, -1, 0};
+    if (active_) {
+        std::string line = stamped(c.taken ? "taken" : "not taken", value_details(c));
+        w.offset = append(line);
+        w.length = line.size();
     }
-    std::string line = stamped(c.taken ? "taken" : "not taken", value_details(c));
-    fold_offset_ = append(line);
-    fold_length_ = line.size();
-    can_fold_ = true;
+    this_step_.push_back(w);
 }
 
 void alignRecord::saved(const std::string& file) { event("saved", file); }

@@ -8,8 +8,11 @@
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
 //
-// Steps of one value that follow one another with nothing else in between
-// stay on one line: its time and final value are written over in place.
+// A step is one action of the technician (a Page Up, a typed value); it may
+// set several values (a General Alignment step sets all three channels).
+// Steps that set the same values one after another, with nothing else in
+// between, stay on the same lines: their time and final value are written
+// over in place.
 #pragma once
 
 #include <cstdint>
@@ -44,6 +47,9 @@ public:
     void start(const char* serial, const char* band, const char* file, const char* device);
     bool active() const { return active_; }
 
+    // The technician's next action begins: the values it sets are one step.
+    void next_step();
+    // A value sent to the radio (taken or not) by the current step.
     void value(const recordChange& change);
     void saved(const std::string& file);
     void opened(const std::string& file);
@@ -93,9 +99,16 @@ private:
     volatile long gmtoff_ = 0;  // read by ended_from_outside
 
     std::vector<recordChange> changes_;
-    bool can_fold_ = false;   // the last event was the last entry of changes_
-    long fold_offset_ = -1;   // where that entry's line starts, -1 when not written
-    size_t fold_length_ = 0;
+    // The values of a step: the entry of changes_ and where its line is in
+    // the file (offset -1 when it could not be written).
+    struct Written {
+        size_t index;
+        long offset;
+        size_t length;
+    };
+    std::vector<Written> last_step_, this_step_;
+    bool folding_ = false;  // this step so far sets what the last one set
+    void forget_steps();
 
     int64_t fixed_epoch_ = -1;
     long fixed_gmtoff_ = 0;

@@ -35,7 +35,9 @@ protected:
 
 TEST_F(ChangesView, ShowsEachChangeWithChannelBandwidthFromToAndWhetherTheRadioTookIt) {
     alignrecord.value({"General Alignment", "TX Power", 2, -1, 78, 79, true});
+    alignrecord.next_step();
     alignrecord.value({"General Alignment", "TX Power", 2, -1, 79, 80, true});  // folded
+    alignrecord.next_step();
     alignrecord.value({"TX Deviation", "Max. Deviation", 3, 0, 99, 98, false});
     alignrecord.value({"Receive", "Line Out", 0, 1, 7, 8, true});
     pc.key(pc::key::Esc);

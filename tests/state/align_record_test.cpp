@@ -71,21 +71,32 @@ TEST_F(Record, EachEventIsInTheFileTheMomentItHappens) {
     EXPECT_EQ(file().find("late"), std::string::npos);
 }
 
-TEST_F(Record, StepsOfOneValueInARowStayOnOneLineWithTheFinalValue) {
+TEST_F(Record, StepsThatSetTheSameValuesInARowStayOnTheirLinesWithTheFinalValues) {
     start();
+    // A General Alignment step sets TX Power on channels 1, 3 and 2.
+    auto tx_power = [](int16_t high, int16_t low, int16_t mid) {
+        alignrecord.next_step();
+        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
+            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
+    };
     at(10);
-    alignrecord.value(step("TX Power", 78, 79));
+    tx_power(71, 61, 79);
     at(12);
-    alignrecord.value(step("TX Power", 79, 80));
+    tx_power(72, 62, 80);
     at(20);
+    alignrecord.next_step();
     alignrecord.value(step("Max. Deviation", 100, 101));
     at(30);
+    alignrecord.next_step();
     alignrecord.value(step("Max. Deviation", 101, 102, false));  // not taken: a line of its own
     at(40);
     alignrecord.saved("a.adj");
     at(50);
+    alignrecord.next_step();
     alignrecord.value(step("Max. Deviation", 102, 103, false));  // the save came in between
     EXPECT_EQ(file(), std::string(kStart) +
+                          "2026-12-23 14:20:17  taken      General Alignment, TX Power, High,  70 ->  72\n"
+                          "2026-12-23 14:20:17  taken      General Alignment, TX Power, Low,  60 ->  62\n"
                           "2026-12-23 14:20:17  taken      General Alignment, TX Power, Mid,  78 ->  80\n"
                           "2026-12-23 14:20:25  taken      General Alignment, Max. Deviation, Mid, 100 -> 101\n"
                           "2026-12-23 14:20:35  not taken  General Alignment, Max. Deviation, Mid, 101 -> 102\n"
@@ -93,18 +104,11 @@ TEST_F(Record, StepsOfOneValueInARowStayOnOneLineWithTheFinalValue) {
                           "2026-12-23 14:20:55  not taken  General Alignment, Max. Deviation, Mid, 102 -> 103\n");
     // The session's list of changes holds the same folded changes.
     const auto& c = alignrecord.changes();
-    ASSERT_EQ(c.size(), 4u);
-    EXPECT_EQ(c[0].from, 78);
-    EXPECT_EQ(c[0].to, 80);
-    EXPECT_FALSE(c[2].taken);
-}
-
-TEST_F(Record, AStepOnAnotherChannelOrBandwidthIsAnotherValue) {
-    start();
-    alignrecord.value({"TX Deviation", "Max. Deviation", 2, 1, 100, 101, true});
-    alignrecord.value({"TX Deviation", "Max. Deviation", 2, 0, 80, 81, true});
-    alignrecord.value({"TX Deviation", "Max. Deviation", 1, 0, 70, 71, true});
-    EXPECT_EQ(alignrecord.changes().size(), 3u);
+    ASSERT_EQ(c.size(), 6u);
+    EXPECT_EQ(c[2].channel, 2);
+    EXPECT_EQ(c[2].from, 78);
+    EXPECT_EQ(c[2].to, 80);
+    EXPECT_FALSE(c[4].taken);
 }
 
 TEST_F(Record, ASecondSessionAppendsAndANewStartEndsTheOpenOne) {
@@ -132,7 +136,9 @@ TEST_F(Record, ARecordThatCannotBeWrittenIsSaidOnceAndTheSessionGoesOn) {
     start();
     std::string m = alignrecord.take_message();
     EXPECT_EQ(m, " Cannot write the record: Not a directory (records/QM440001.log)");
+    alignrecord.next_step();
     alignrecord.value(step("TX Power", 1, 2));
+    alignrecord.next_step();
     alignrecord.value(step("TX Power", 2, 3));
     alignrecord.saved("a.adj");
     alignrecord.end(alignRecord::kStored);
