@@ -1,0 +1,132 @@
+#!/usr/bin/env bash
+# The alignment record of a radio: a session that steps TX Power twice and
+# Max. Deviation once on the General Alignment screen, saves and quits storing
+# the values in the radio; Help/Changes shows the same changes; talvo -r prints
+# the record; a second session appends to the same file; a session whose radio
+# stops answering records the value not taken and the quit without the
+# radio's confirmation.
+source "$(dirname "$0")/lib.bash"
+
+REC="$E2E_DIR/work/records/QM440001.log"
+STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+NO_ANSWER="No answer from radio ...   Press <ESC> to abandon"
+
+# expect_record FILE LINE...: the lines of FILE after their time stamps are
+# these, in this order; every line starts with a local date and time.
+expect_record() {
+  local file=$1 got want
+  shift
+  grep -Evq "^$STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$STAMP  " "$file")"
+  got=$(cut -c22- "$file")
+  want=$(printf '%s\n' "$@")
+  [ "$got" = "$want" ] || fail "record:
+$got
+expected:
+$want"
+}
+
+START="start      QM440001, band Low VHF A, file LVHF_A.DEF, device $E2E_DIR/radio"
+
+e2e_sim_log sim.log --announce-delay 300
+e2e_start "-d$E2E_DIR/radio"
+connect 0
+# The session's start is in the record as soon as the radio is greeted.
+[ -f "$REC" ] || fail "no record after the greeting"
+expect_record "$REC" "$START"
+
+# General Alignment: TX Power 176 up two steps, then Max. Deviation 90 up one.
+keys M-g Enter
+wait_for "TX Power         176"
+for v in 177 178; do
+  log_mark
+  keys PPage
+  wait_for "TX Power         $v" 15
+  wait_acked 6
+done
+keys Down
+log_mark
+keys PPage
+wait_for "Max. Deviation   91" 15
+wait_acked 9
+keys Escape
+wait_gone "General Alignment"
+
+TX="taken      General Alignment, TX Power"
+MD="taken      General Alignment, Max. Deviation"
+CHANGES=("$TX, High, 176 -> 178" "$TX, Low, 176 -> 178" "$TX, Mid, 176 -> 178"
+  "$MD, High, Wide,  90 ->  91" "$MD, High, Narrow,  45 ->  69"
+  "$MD, Low, Wide,  90 ->  91" "$MD, Low, Narrow,  45 ->  69"
+  "$MD, Mid, Wide,  90 ->  91" "$MD, Mid, Narrow,  45 ->  69")
+expect_record "$REC" "$START" "${CHANGES[@]}"
+
+# Help/Changes: the same changes, the latest highlighted.
+keys M-h c
+wait_for "Changes"
+wait_for "General Alignment TX Power        High        176 -> 178  taken"
+screen | grep -qF "General Alignment Max. Deviation  Mid  Narrow  45 ->  69  taken" || fail "Changes: Max. Deviation"
+[ "$(screen | grep -c "General Alignment")" = 9 ] || fail "Changes: not nine rows"
+keys Escape
+wait_gone "General Alignment TX Power"
+
+save_as bench1
+wait_for "Saved OK"
+wait_gone "Saved OK" 5
+
+log_mark
+keys M-f Up Enter
+wait_for "Quit and Save data to Radio?"
+keys Enter
+[ "$(exit_status 20)" = 0 ] || fail "EXit did not end with status 0"
+radio_log_has "D4 00 01 D5" || fail "no end command"
+expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.adj" "end        stored in radio"
+
+# talvo -r prints the record as it stands, without a terminal; an unknown
+# radio is said on standard error with status 1.
+(cd "$E2E_DIR/work" && "$TALVO" -rQM440001 </dev/null >"$E2E_DIR/printed" 2>"$E2E_DIR/printed.err") ||
+  fail "talvo -r ended with $?"
+cmp -s "$E2E_DIR/printed" "$REC" || fail "talvo -r printed: $(head -3 "$E2E_DIR/printed")"
+[ ! -s "$E2E_DIR/printed.err" ] || fail "talvo -r said: $(cat "$E2E_DIR/printed.err")"
+rc=0
+(cd "$E2E_DIR/work" && "$TALVO" /rQM449999 </dev/null >"$E2E_DIR/printed" 2>"$E2E_DIR/printed.err") || rc=$?
+[ "$rc" = 1 ] || fail "talvo /r of an unknown radio ended with $rc"
+grep -q "no record of radio QM449999" "$E2E_DIR/printed.err" || fail "unknown radio: $(cat "$E2E_DIR/printed.err")"
+[ ! -s "$E2E_DIR/printed" ] || fail "an unknown radio printed something"
+
+# A second session appends to the same file: nothing changed, so EXit ends at once.
+cp "$REC" "$E2E_DIR/first-session.log"
+e2e_restart "-d$E2E_DIR/radio"
+connect 0
+keys M-f Up Enter
+[ "$(exit_status 20)" = 0 ] || fail "the second session did not end with status 0"
+[ "$(head -c "$(stat -c %s "$E2E_DIR/first-session.log")" "$REC" | cmp - "$E2E_DIR/first-session.log" && echo same)" = same ] ||
+  fail "the second session changed the first one's lines"
+expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.adj" "end        stored in radio" \
+  "$START" "end        quit, nothing to store"
+
+# A radio that stops answering after the greeting: the step it does not take,
+# then the quit that it does not confirm.
+cp "$REC" "$E2E_DIR/two-sessions.log"
+e2e_restart "-d$E2E_DIR/radio"
+connect 0
+keys M-g Enter
+wait_for "TX Power         176"
+sleep 0.5
+kill -STOP "$SIM_PID"
+keys PPage
+wait_for "$NO_ANSWER" 10
+keys Escape
+wait_for "TX Power         177" 10
+keys Escape
+wait_gone "General Alignment"
+keys M-f Up Enter
+wait_for "Quit and Save data to Radio?"
+keys Enter
+wait_for "$NO_ANSWER" 10
+keys Escape
+QUIT_ANYWAY_KEYS
+kill -CONT "$SIM_PID"
+[ "$(exit_status 20)" = 0 ] || fail "quitting without the radio's confirmation did not end with status 0"
+NT="not taken  General Alignment, TX Power"
+tail -n +"$(($(wc -l <"$E2E_DIR/two-sessions.log") + 1))" "$REC" >"$E2E_DIR/third-session.log"
+expect_record "$E2E_DIR/third-session.log" "$START" "$NT, High, 176 -> 177" "$NT, Low, 176 -> 177" "$NT, Mid, 176 -> 177" \
+  "end        quit without the radio's confirmation"
