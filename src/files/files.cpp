@@ -12,6 +12,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
+#include "state/alignRecord.h"
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/display.h"
@@ -24,6 +25,13 @@ char open_pattern[kPatternRoom + 1] = "*.def";
 namespace {
 
 constexpr size_t kReadLimit = 8192;  // far more than 37 lines can take
+
+// The file as the record names it: with the directory the dialog was in.
+std::string full_name(const char* name) {
+    std::string dir = dosfs::current_dir();
+    if (name[0] == '/' || dir.empty()) return name;
+    return dir == "/" ? dir + name : dir + "/" + name;
+}
 
 void notice(int row, int col, const char* text) {
     zNotice n(row, col, warning_atr, text, 0);
@@ -129,6 +137,7 @@ void discSave() {
         notice(8, 20, "Problem writing file");
         return;
     }
+    alignrecord.saved(full_name(name));
     zNotice saved(10, 25, warning_atr, "Saved OK", 0);
     zEQ.set_timer(18);
     wait();
@@ -138,7 +147,9 @@ void discSave() {
 
 void discLoad() {
     char name[81];
-    if (choose_file(retrieve_atr, 1, open_pattern, name) && discRead(name) == 1)
+    if (choose_file(retrieve_atr, 1, open_pattern, name) && discRead(name) == 1) {
         std::snprintf(curr_file, sizeof curr_file, "%s", name);
+        alignrecord.opened(full_name(name));
+    }
     if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
 }

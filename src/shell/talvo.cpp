@@ -7,6 +7,7 @@
 #include <string>
 #include <unistd.h>
 
+#include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
 #include "files/files.h"
@@ -108,13 +109,32 @@ void draw_main_texts(zScreenArea& w) {
 // Set when the technician quit although the radio did not confirm the end
 // of alignment: the program's exit status then says so.
 bool quit_unconfirmed = false;
+// A record that cannot be written is said once on the message line, where it
+// stays until the next command.  True when it was said.
+bool tell_record_problem(zTUI& tui) {
+    std::string said = alignrecord.take_message();
+    if (said.empty()) return false;
+    zScreenArea& line = tui.area(1);
+    line.hilite();
+    line.rowcol(0, 0);
+    line.puts(said.c_str());
+    line.cleareol();
+    line.normal();
+    return true;
+}
 
 // EXit: true when the program is to end.
 bool quit_flow(zTUI& tui) {
-    if (data_edited == 0) return true;
+    if (data_edited == 0) {
+        alignrecord.end(alignRecord::kNothingToStore);
+        return true;
+    }
     tui.area(0).cursor();
     if (!ask_warning("Quit and Save data to Radio?")) return false;
-    if (allradiodata.tuneEnd()) return true;
+    if (allradiodata.tuneEnd()) {
+        alignrecord.end(alignRecord::kStored);
+        return true;
+    }
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so staying is what any key but Q does.  A dead radio
     // must not keep the technician in the program for ever.
@@ -132,6 +152,7 @@ bool quit_flow(zTUI& tui) {
     uint8_t c = static_cast<uint8_t>(ev.code & 0xFF);
     if (ev.type != pc::kKey || (c != 'q' && c != 'Q')) return false;
     quit_unconfirmed = true;
+    alignrecord.end(alignRecord::kNotConfirmed);
     return true;
 }
 }  // namespace
@@ -142,7 +163,10 @@ bool ask_warning(const char* question) {
 }
 
 bool discard_confirmed() {
-    return data_edited == 0 || ask_warning("Discard changes not stored in the radio?");
+    if (data_edited == 0) return true;
+    if (!ask_warning("Discard changes not stored in the radio?")) return false;
+    alignrecord.discarded("changes not stored in the radio");
+    return true;
 }
 
 void show_about() {
@@ -186,8 +210,10 @@ int16_t talvo() {
 
     if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
 
+    bool connected = false;
     switch (tuneStart()) {
         case 1:
+            connected = true;
             break;
         case 2:
             if (ask_warning("Do you want to Quit alignment?")) return 1;
@@ -218,6 +244,7 @@ int16_t talvo() {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
+    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, serial_device_path().c_str());
 
     for (;;) {
         // A Ctrl-Break pressed while the radio was awaited, now that the
@@ -226,6 +253,7 @@ int16_t talvo() {
             break_in_wait = false;
             warn_break();
         }
+        if (tell_record_problem(tui)) redraw_status = 0;
         display::cursor_show(true);
         int16_t ignored = 0;
         int r = tui.source(ev, ignored, redraw_status);
@@ -253,6 +281,7 @@ int16_t talvo() {
             case kCmdSave: discSave(); break;
             case kCmdConfigure:
                 if (configure(discard_confirmed)) {
+                    alignrecord.end(alignRecord::kRestart);
                     cycle.teardown();
                     return 0;
                 }

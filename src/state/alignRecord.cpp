@@ -12,6 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "pc/end_hook.h"
 #include "state/globals.h"
 
 alignRecord alignrecord;
@@ -93,6 +94,9 @@ const char* signal_name(int sig) {
     }
 }
 
+// The program is being ended by a signal or a lost terminal.
+void on_end_from_outside(int sig) { alignrecord.ended_from_outside(sig); }
+
 ssize_t write_all(int fd, const char* data, size_t len) {
     for (;;) {
         ssize_t n = ::write(fd, data, len);
@@ -118,6 +122,7 @@ std::string record_path(const char* serial) {
 alignRecord::~alignRecord() { close_file(); }
 
 void alignRecord::reset() {
+    pc::set_end_hook(nullptr);
     close_file();
     active_ = false;
     path_.clear();
@@ -227,6 +232,7 @@ void alignRecord::start(const char* serial, const char* band, const char* file, 
     path_ = record_path(serial);
     std::string b = band ? band : "";
     while (!b.empty() && b.back() == ' ') b.pop_back();
+    pc::set_end_hook(on_end_from_outside);
     event("start", record_name(serial) + ", band " + b + ", file " + (file ? file : "") + ", device " +
                        (device ? device : ""));
 }
@@ -294,6 +300,7 @@ void alignRecord::end(End how) {
     event("end", texts[how]);
     ended_ = true;
     active_ = false;
+    changes_.clear();
     close_file();
 }
 

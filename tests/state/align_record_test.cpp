@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <string>
 
-#include "files/scratch_mount.h"
+#include "scratch_mount.h"
 #include "fixture.h"
 #include "state/alignRecord.h"
 #include "state/globals.h"
@@ -141,10 +141,10 @@ TEST_F(Record, ARecordThatCannotBeWrittenIsSaidOnceAndTheSessionGoesOn) {
     alignrecord.next_step();
     alignrecord.value(step("TX Power", 2, 3));
     alignrecord.saved("a.adj");
-    alignrecord.end(alignRecord::kStored);
-    EXPECT_EQ(alignrecord.take_message(), "");
     ASSERT_EQ(alignrecord.changes().size(), 1u);
     EXPECT_EQ(alignrecord.changes()[0].to, 3);
+    alignrecord.end(alignRecord::kStored);
+    EXPECT_EQ(alignrecord.take_message(), "");
     EXPECT_EQ(file("records"), "not a folder");
 }
 
