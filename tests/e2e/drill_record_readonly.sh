@@ -29,8 +29,10 @@ wait_for "$MESSAGE" 10
 
 # The alignment goes on: two steps, each taken by the radio, and the message
 # is not said again.
+log_mark
 keys M-g Enter
 wait_for "TX Power         176"
+wait_acked 1
 for v in 177 178; do
   log_mark
   keys PPage

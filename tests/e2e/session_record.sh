@@ -35,8 +35,10 @@ connect 0
 expect_record "$REC" "$START"
 
 # General Alignment: TX Power 176 up two steps, then Max. Deviation 90 up one.
+log_mark
 keys M-g Enter
 wait_for "TX Power         176"
+wait_acked 1
 for v in 177 178; do
   log_mark
   keys PPage
@@ -108,9 +110,10 @@ expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.a
 cp "$REC" "$E2E_DIR/two-sessions.log"
 e2e_restart "-d$E2E_DIR/radio"
 connect 0
+log_mark
 keys M-g Enter
 wait_for "TX Power         176"
-sleep 0.5
+wait_acked 1
 kill -STOP "$SIM_PID"
 keys PPage
 wait_for "$NO_ANSWER" 10
