@@ -90,7 +90,7 @@ void allRadioData::menuAdvPwr(int row) {
 void allRadioData::editAdvPower() {
     char title[32];
     channelTitle(title, "TX Power ", *this);
-    PowerScreen(*this).run(title);
+    PowerScreen(*this).run(title, "TX Power");
 }
 
 namespace {
@@ -324,5 +324,5 @@ void allRadioData::menuAdvTxDev(int row) {
 void allRadioData::editAdvTxDev() {
     char title[32];
     channelTitle(title, "TX DEvaition ", *this);
-    TxDevScreen(*this).run(title);
+    TxDevScreen(*this).run(title, "TX Deviation");
 }

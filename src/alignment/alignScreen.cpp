@@ -1,9 +1,13 @@
 #include "alignment/alignScreen.h"
 
+#include <cctype>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <string_view>
 
+#include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -17,8 +21,9 @@ namespace {
 constexpr int kLabelWidth = 17;
 }
 
-void alignScreen::run(const char* title) {
+void alignScreen::run(const char* title, const char* name) {
     title_ = title;
+    name_ = name ? name : title;
     auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);
     auto menu = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message.get(), nullptr, 1);
@@ -30,6 +35,7 @@ void alignScreen::run(const char* title) {
         if (code <= 0) continue;
         int n = rows_.count;
         given_up_ = false;
+        alignrecord.next_step();
         if (code <= n)
             action(code, kEdit);
         else if (code > zMenu::kPgUpOffset && code <= zMenu::kPgUpOffset + n)
@@ -75,12 +81,39 @@ int16_t alignClamp(int value, int16_t max) {
 int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1 : 1; }
 
 Outcome alignScreen::sendStep(const ValueStep& step) {
-    if (given_up_) return Outcome::kAbandoned;
-    tuneData.mode = step.mode;
-    tuneData.setTuneData(step.command, 0, 3, step.selector, step.after);
-    Outcome outcome = outcome_of(tuneData.sendTuneData());
-    given_up_ = outcome == Outcome::kAbandoned;
+    Outcome outcome = Outcome::kAbandoned;
+    if (!given_up_) {
+        tuneData.mode = step.mode;
+        tuneData.setTuneData(step.command, 0, 3, step.selector, step.after);
+        outcome = outcome_of(tuneData.sendTuneData());
+        given_up_ = outcome == Outcome::kAbandoned;
+    }
+    // A value given up with Esc is one the radio did not take, too.
+    record(step, outcome == Outcome::kAcknowledged);
     return outcome;
+}
+
+void alignScreen::record(const ValueStep& step, bool taken) const {
+    recordChange c;
+    c.screen = name_;
+    // The row's label: its text before the value.
+    const char* text = step.row >= 1 && step.row <= rows_.count && rows_.items ? rows_.items[step.row - 1] : "";
+    c.name.assign(text, strnlen(text, kLabelWidth));
+    while (!c.name.empty() && c.name.back() == ' ') c.name.pop_back();
+    // The power levels are per channel only; line-out level and squelch come
+    // per bandwidth only; the volume has neither; the rest have both, but
+    // for receiver tuning and microphone sensitivity, which are per channel.
+    bool power = step.command == 0xC4;
+    char sel = static_cast<char>(std::toupper(step.selector & 0xFF));
+    std::string_view single = "LSA", bandless = "QGHA";
+    bool per_channel = power || single.find(sel) == std::string_view::npos;
+    bool per_band = !power && bandless.find(sel) == std::string_view::npos;
+    c.channel = per_channel ? d_.channel : 0;
+    c.wide = per_band ? (step.wide ? 1 : 0) : -1;
+    c.from = step.before;
+    c.to = step.after;
+    c.taken = taken;
+    alignrecord.value(c);
 }
 
 bool alignScreen::sendFrame(std::initializer_list<uint8_t> bytes) {

@@ -21,8 +21,9 @@ public:
     virtual ~alignScreen() = default;
 
     // Formats the rows, opens the list with its title, runs start(), serves
-    // row actions until the technician leaves, runs end() and closes.
-    void run(const char* title);
+    // row actions until the technician leaves, runs end() and closes.  The
+    // alignment record names the screen `name` (the title when none).
+    void run(const char* title, const char* name = nullptr);
 
 protected:
     // Prints row's value into its row text; rows outside the list change nothing.
@@ -81,7 +82,11 @@ private:
     const zMenuData& rows_;
     const zBitVec& allowed_;
     const char* title_ = "";
+    const char* name_ = "";
     bool given_up_ = false;
+
+    // The alignment record's line of a value step.
+    void record(const ValueStep& step, bool taken) const;
 };
 
 // A row's value printed from position 17 of its row text, after the label.
