@@ -100,21 +100,23 @@ e2e_restart "-d$E2E_DIR/radio"
 connect 0
 keys M-f Up Enter
 [ "$(exit_status 20)" = 0 ] || fail "the second session did not end with status 0"
-[ "$(head -c "$(stat -c %s "$E2E_DIR/first-session.log")" "$REC" | cmp - "$E2E_DIR/first-session.log" && echo same)" = same ] ||
+cmp -s <(head -c "$(stat -c %s "$E2E_DIR/first-session.log")" "$REC") "$E2E_DIR/first-session.log" ||
   fail "the second session changed the first one's lines"
 expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.adj" "end        stored in radio" \
   "$START" "end        quit, nothing to store"
 
-# A radio that stops answering after the greeting: the step it does not take,
-# then the quit that it does not confirm.
+# A radio that stops answering after the greeting and the screen's channel
+# switch (its fifth frame): the step it does not take, then the quit that it
+# does not confirm, left with Q.
 cp "$REC" "$E2E_DIR/two-sessions.log"
+e2e_sim_stop
+e2e_sim_log mute.log --announce-delay 300 --fault mute-after=5
 e2e_restart "-d$E2E_DIR/radio"
 connect 0
 log_mark
 keys M-g Enter
 wait_for "TX Power         176"
 wait_acked 1
-kill -STOP "$SIM_PID"
 keys PPage
 wait_for "$NO_ANSWER" 10
 keys Escape
@@ -126,10 +128,12 @@ wait_for "Quit and Save data to Radio?"
 keys Enter
 wait_for "$NO_ANSWER" 10
 keys Escape
-QUIT_ANYWAY_KEYS
-kill -CONT "$SIM_PID"
-[ "$(exit_status 20)" = 0 ] || fail "quitting without the radio's confirmation did not end with status 0"
+wait_for "Q: quit anyway" 10
+keys q
+[ "$(exit_status 20)" = 3 ] || fail "quitting without the radio's confirmation did not end with status 3"
 NT="not taken  General Alignment, TX Power"
 tail -n +"$(($(wc -l <"$E2E_DIR/two-sessions.log") + 1))" "$REC" >"$E2E_DIR/third-session.log"
-expect_record "$E2E_DIR/third-session.log" "$START" "$NT, High, 176 -> 177" "$NT, Low, 176 -> 177" "$NT, Mid, 176 -> 177" \
-  "end        quit without the radio's confirmation"
+cmp -s <(head -n "$(wc -l <"$E2E_DIR/two-sessions.log")" "$REC") "$E2E_DIR/two-sessions.log" ||
+  fail "the third session changed the earlier lines"
+expect_record "$E2E_DIR/third-session.log" "$START" "$NT, High, 176 -> 177" "$NT, Low, 176 -> 177" \
+  "$NT, Mid, 176 -> 177" "end        quit without the radio's confirmation"
