@@ -1,5 +1,6 @@
 #include "pc/linux_pc.h"
 
+#include "pc/end_hook.h"
 #include "pc/terminal_signals.h"
 
 #include <poll.h>
@@ -158,6 +159,7 @@ void LinuxPc::check_second() {
 
 void LinuxPc::hung_up() {
     // Nobody is left to read the screen: end, rather than poll a dead terminal for ever.
+    call_end_hook(0);
     shutdown();
     std::exit(1);
 }

@@ -1,5 +1,7 @@
 #include "pc/terminal_signals.h"
 
+#include "pc/end_hook.h"
+
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -43,6 +45,7 @@ void restore_terminal_from_signal() {
 
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
+    call_end_hook(sig);
     last_words();
     restore_terminal_from_signal();
     // Die of the same signal, so the parent sees what happened.
