@@ -29,17 +29,8 @@ wait_for "$MESSAGE" 10
 
 # The alignment goes on: two steps, each taken by the radio, and the message
 # is not said again.
-log_mark
-keys M-g Enter
-wait_for "TX Power         176"
-wait_acked 1
-for v in 177 178; do
-  log_mark
-  keys PPage
-  wait_for "TX Power         $v" 15
-  wait_acked 6
-  screen | grep -qF "Cannot write the record" && fail "the message came again"
-done
+general_tx_power 176 2
+screen | grep -qF "Cannot write the record" && fail "the message came again"
 keys Escape
 wait_gone "General Alignment"
 wait_for "<Space> for change Test Parameters"

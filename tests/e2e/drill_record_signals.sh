@@ -9,14 +9,7 @@ REC="$E2E_DIR/work/records/QM440001.log"
 # session_with_a_step: connect, one TX Power step taken on the General screen.
 session_with_a_step() {
   connect 0
-  log_mark
-  keys M-g Enter
-  wait_for "TX Power         176"
-  wait_acked 1
-  log_mark
-  keys PPage
-  wait_for "TX Power         177" 15
-  wait_acked 6
+  general_tx_power 176 1
 }
 
 # last_lines N: the last N lines of the record without their time stamps.

@@ -322,3 +322,21 @@ band_file_read_from() {
   keys F10 Up Enter
   [ "$(exit_status)" = 0 ] || fail "exit status"
 }
+
+# general_tx_power FROM STEPS: the General Alignment screen opened on the
+# band's TX Power FROM (its channel switch answered), then TX Power stepped up
+# STEPS times, each step's six frames answered; the screen stays open.
+general_tx_power() {
+  local v=$1 i
+  log_mark
+  keys M-g Enter
+  wait_for "TX Power         $v"
+  wait_acked 1
+  for ((i = 0; i < $2; i++)); do
+    v=$((v + 1))
+    log_mark
+    keys PPage
+    wait_for "TX Power         $v" 15
+    wait_acked 6
+  done
+}

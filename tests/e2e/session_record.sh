@@ -35,16 +35,7 @@ connect 0
 expect_record "$REC" "$START"
 
 # General Alignment: TX Power 176 up two steps, then Max. Deviation 90 up one.
-log_mark
-keys M-g Enter
-wait_for "TX Power         176"
-wait_acked 1
-for v in 177 178; do
-  log_mark
-  keys PPage
-  wait_for "TX Power         $v" 15
-  wait_acked 6
-done
+general_tx_power 176 2
 keys Down
 log_mark
 keys PPage
@@ -113,10 +104,7 @@ e2e_sim_stop
 e2e_sim_log mute.log --announce-delay 300 --fault mute-after=5
 e2e_restart "-d$E2E_DIR/radio"
 connect 0
-log_mark
-keys M-g Enter
-wait_for "TX Power         176"
-wait_acked 1
+general_tx_power 176 0
 keys PPage
 wait_for "$NO_ANSWER" 10
 keys Escape
