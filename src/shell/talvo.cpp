@@ -244,7 +244,7 @@ int16_t talvo() {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, serial_device_path().c_str());
+    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
 
     for (;;) {
         // A Ctrl-Break pressed while the radio was awaited, now that the
