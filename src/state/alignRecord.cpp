@@ -198,8 +198,7 @@ long alignRecord::append(const std::string& line) {
     // A part of a line (a full disk) is taken back: the record holds whole lines only.
     if (n > 0) {
         off_t end = ::lseek(fd_, 0, SEEK_CUR);
-        if (end >= n && ::ftruncate(fd_, end - n) != 0) {
-        }
+        if (end >= n) (void)!::ftruncate(fd_, end - n);
     }
     fail(err);
     return -1;

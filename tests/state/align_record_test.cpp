@@ -158,6 +158,24 @@ TEST_F(Record, AReadOnlyRecordsFolderIsSaidOnce) {
     EXPECT_TRUE(fs::is_empty(dir.path() + "/records"));
 }
 
+TEST_F(Record, AFullDiskLeavesOnlyWholeLines) {
+    ScratchMount small(dir.path() + "/records", "size=4k", false, [](const std::string&) {});
+    if (!small.mounted()) GTEST_SKIP() << "cannot mount here";
+    start();
+    // Lines until the one page of the disk is full and one is cut short.
+    for (int16_t i = 0; i < 60; ++i) {
+        alignrecord.saved("/bench/a-long-name-to-fill-the-disk-" + std::to_string(i) + ".adj");
+        alignrecord.next_step();
+    }
+    std::string f = file();
+    EXPECT_GT(f.size(), 3000u);
+    ASSERT_FALSE(f.empty());
+    EXPECT_EQ(f.back(), '\n') << "no part of a line";
+    EXPECT_EQ(f.find("\n2026-12-23 14:20:05  saved      /bench/a-long-name-to-fill-the-disk-59.adj"), std::string::npos);
+    EXPECT_EQ(alignrecord.take_message(), " Cannot write the record: No space left on device (records/QM440001.log)");
+    EXPECT_EQ(alignrecord.take_message(), "");
+}
+
 TEST_F(Record, EndedFromOutsideWritesItsOwnLineOnce) {
     struct Case {
         int sig;
