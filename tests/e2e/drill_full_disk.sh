@@ -50,7 +50,7 @@ wait_for "Problem writing file" 5
 keys Space
 wait_gone "Problem writing file"
 [ -e "$work/fresh.adj" ] && fail "a file was left by the failed save"
-left=$(cd "$work" && ls -A | grep -v -x -e TALVO.CFG -e keep.adj -e filler || true)
+left=$(cd "$work" && ls -A | grep -v -x -e TALVO.CFG -e keep.adj -e filler -e records || true)
 [ -z "$left" ] || fail "left on the disk: $left"
 row 5 | grep -q "keep.adj" || fail "the current file changed after a failed save: $(row 5)"
 

@@ -29,7 +29,8 @@ wait_for "<Name>"
 keys M-n Home C-End
 pasted_then_esc "Name field"
 row 5 | grep -q "LVHF_A.DEF" || fail "the current file changed: $(row 5)"
-[ "$(ls -A "$E2E_DIR/work")" = TALVO.CFG ] || fail "files written: $(ls -A "$E2E_DIR/work")"
+# The radio's record is kept in records/ beside TALVO.CFG.
+[ "$(ls -A "$E2E_DIR/work" | tr '\n' ' ')" = "TALVO.CFG records " ] || fail "files written: $(ls -A "$E2E_DIR/work")"
 
 keys M-f Down Enter
 wait_for "<Name>"

@@ -44,7 +44,7 @@ wait_gone "Problem opening file"
 [ "$(sha256sum <"$work/old.adj")" = "$before" ] || fail "old.adj changed"
 [ "$(stat -c %a "$work/old.adj")" = 444 ] || fail "old.adj lost its mode"
 row 5 | grep -q "LVHF_A.DEF" || fail "the current file changed: $(row 5)"
-[ "$(cd "$work" && ls -A | sort | tr '\n' ' ')" = "TALVO.CFG old.adj " ] ||
+[ "$(cd "$work" && ls -A | sort | tr '\n' ' ')" = "TALVO.CFG old.adj records " ] ||
   fail "files beside old.adj: $(ls -A "$work")"
 
 # The same user may still save where the directory lets it.

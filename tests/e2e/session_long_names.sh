@@ -34,8 +34,9 @@ cp "$E2E_DIR/work/$LONG" "$E2E_DIR/saved.adj"
 # The Save dialog lists it shortened; chosen from the list, it asks first.
 keys M-f Down Enter
 wait_for "<Name>"
-row 11 | grep -qF " ABCDEFGHIJK$MARK " || fail "the list row: $(row 11)"
-keys Down
+# "..", the records folder beside TALVO.CFG, then the file.
+row 12 | grep -qF " ABCDEFGHIJK$MARK " || fail "the list row: $(row 12)"
+keys Down Down
 for _ in $(seq 100); do row 10 | grep -qF "ABCDEFGHIJK$MARK" && break; sleep 0.05; done
 row 10 | grep -qF "ABCDEFGHIJK$MARK" || fail "the Name field: $(row 10)"
 keys Enter
@@ -65,9 +66,9 @@ keys M-f Enter
 wait_for "<Name>"
 name_field "*.adj"
 keys Enter
-wait_for "<Files -  2>" 5
-row 11 | grep -qF " ABCDEFGHIJK$MARK " || fail "the Open list row: $(row 11)"
-keys Down Enter
+wait_for "<Files -  3>" 5
+row 12 | grep -qF " ABCDEFGHIJK$MARK " || fail "the Open list row: $(row 12)"
+keys Down Down Enter
 wait_gone "<Name>"
 row 5 | grep -qF "File        ABCDEFGHIJKL.$MARK  Freq Mid" || fail "the main screen's file field after Open: $(row 5)"
 log_mark
