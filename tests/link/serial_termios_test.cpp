@@ -268,8 +268,20 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     EXPECT_EQ(pcx->beeps.size(), 2u);  // the communication error box chirped
 
     // The next exchange tries to open the line again and says why it cannot.
-    pcx->key(pc::key::Enter, 300);
+    // Whichever box says so is answered once it is up: a key typed earlier
+    // would be lost in the wait for the radio, as keys there are.
+    bool answered = false;
+    pcx->on_wait = [&] {
+        std::string shown = pcx->video.dump();
+        if (answered || (shown.find("Problem with COM port") == std::string::npos &&
+                         shown.find("Communication Error") == std::string::npos))
+            return;
+        answered = true;
+        pcx->key(pc::key::Enter, 300);
+    };
     EXPECT_EQ(allradiodata.sendAck(), 0);
+    pcx->on_wait = nullptr;
+    EXPECT_TRUE(answered);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
 }
