@@ -49,6 +49,9 @@ std::string wrap(const std::string& text, size_t width) {
     return out + line;
 }
 
+// Set when the technician answered the port notice with "try again".
+bool port_try_again = false;
+
 void show_port_problem() {
     std::string text = "Problem with COM port";
     std::string why = pc::the_pc().serial().error_text();
@@ -69,8 +72,13 @@ void show_port_problem() {
     // Esc on the notice gives up the command, as Esc while waiting for the
     // radio does; any other key lets a repeated command try the port again.
     zEvent ev = notice.wait();
-    if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc) link_abandoned = true;
+    if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc)
+        link_abandoned = true;
+    else
+        port_try_again = true;
 }
+
+
 
 int send_frame(int pause) {
     int len = frame_length();
@@ -105,8 +113,12 @@ const char* const port_notice_keys = "Press <ESC> to give up, any other key to t
 int send_command(const uint8_t* bytes, size_t len, int attempts) {
     load_frame(bytes, len);
     for (int attempt = 0; attempt < attempts; ++attempt) {
+        port_try_again = false;
         if (allradiodata.sendAck()) return 1;
         if (link_abandoned) break;
+        // The port notice promised another try of this very frame: it does
+        // not count as one of the attempts.
+        if (port_try_again) --attempt;
     }
     return 0;
 }

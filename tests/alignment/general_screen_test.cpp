@@ -304,12 +304,13 @@ TEST_F(GeneralScreenTest, WithTheLeadPulledOneEscOnThePortNoticeEndsTheStep) {
     radio.plugged_in = false;
     pc.keep_frames = true;
     allradiodata.txPwrHigh[1] = 100;
-    press({Space});   // the notice of the screen's own channel switch: try again
+    press({Space});      // the notice of the screen's own channel switch: try again,
+    press({Esc});        // the same switch meets the notice again: give up
     press({PgUp, Esc});  // the step's first command meets the notice: give up
-    press({Esc});     // leave the screen
+    press({Esc});        // leave the screen
     allradiodata.editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
-    EXPECT_EQ(pc.serial_line.setups, 2) << "one for the screen's channel switch, one for the step";
+    EXPECT_EQ(pc.serial_line.setups, 3) << "two for the screen's channel switch, one for the step";
     EXPECT_EQ(allradiodata.txPwrHigh[1], 101);
     // The notice tells its keys on a line of its own, inside the box.
     const pc::Video& notice = pc.frames[pc.frames.size() - 2];

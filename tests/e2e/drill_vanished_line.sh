@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The line vanishes (the simulator is ended) while TALVO waits for an
 # acknowledgement on the TX Power screen: the communication error box, then
-# the port notice for each further attempt; TALVO goes on, and once the radio
-# is back on the same line the next exchange works.
+# the port notice, which tries the command again for any key and gives it up
+# for Esc; TALVO goes on, and once the radio is back on the same line the
+# next exchange works.
 source "$(dirname "$0")/lib.bash"
 
 # clear_port_notices MAX KEY DONE: answers each "Problem with COM port" notice
@@ -47,9 +48,16 @@ keys Escape
 # The next attempts find no device: the notice says so.
 wait_for "Problem with COM port" 5
 screen | grep -q "no such device" || fail "the notice does not say why"
-clear_port_notices 5 Space "High Power       177"
-[ "$notices" = 2 ] || fail "$notices port notices; the step is tried 3 times in all"
-screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after the attempts"
+# Any other key tries the same command again: with the device still gone the
+# notice comes back, as often as it is asked to; Esc then gives the step up.
+keys Space
+sleep 0.5
+wait_for "Problem with COM port" 5
+keys Space
+sleep 0.5
+wait_for "Problem with COM port" 5
+clear_port_notices 1 Escape "High Power       177"
+screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after Esc"
 
 # TALVO is still usable: the radio is back on the same line; the next step works.
 e2e_sim_log again.log --announce-delay 300

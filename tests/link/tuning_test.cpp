@@ -124,3 +124,21 @@ TEST_F(TuningTest, EscOnThePortNoticeGivesUpTheCommandOtherKeysTryThePortAgain) 
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(frames().empty());
 }
+
+TEST_F(TuningTest, AnyOtherKeyOnThePortNoticeSendsTheSameFrameAgainWithoutUsingAnAttempt) {
+    // The lead is plugged in again while the notice is up; the key that
+    // answers it sends the very frame that could not go out, once.
+    radio.plugged_in = false;
+    int notices = 0;
+    pc.on_second = [&] {
+        if (pc.video.text(9, 22, 21) != "Problem with COM port" || radio.plugged_in) return;
+        ++notices;
+        radio.plugged_in = true;
+    };
+    pc.key(pc::key::of_char(' '), 500);
+    EXPECT_EQ(send_command({0xB4, 0x00, 0x03, 0x01, 0x01}), 1);
+    EXPECT_EQ(notices, 1);
+    ASSERT_EQ(frames().size(), 1u);
+    EXPECT_EQ(frames()[0], "B4 00 03 01 01 B9");
+    EXPECT_EQ(pc.script_left(), 0u);
+}
