@@ -44,6 +44,8 @@ void alignScreen::run(const char* title, const char* name) {
             action(code -= zMenu::kPgDnOffset, kDown);
         format(code);
         menu->refresh();
+        // A Ctrl-Break pressed while the row's value was on its way.
+        warn_kept_break();
     }
     given_up_ = false;
     end();

@@ -108,6 +108,13 @@ int request(std::initializer_list<uint8_t> bytes, int reply_len) {
 
 bool link_abandoned = false;
 bool break_in_wait = false;
+void (*break_warning)() = nullptr;
+
+void warn_kept_break() {
+    if (!break_in_wait) return;
+    break_in_wait = false;
+    if (break_warning) break_warning();
+}
 const char* const port_notice_keys = "Press <ESC> to give up, any other key to try again";
 
 int send_command(const uint8_t* bytes, size_t len, int attempts) {

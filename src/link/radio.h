@@ -100,6 +100,11 @@ extern bool link_abandoned;
 // is emptied there, but the break is kept for the main loop to answer once
 // the exchange is over.
 extern bool break_in_wait;
+// The warning for such a break (the shell's "Don't do that" notice), and the
+// call that gives it once an exchange is over: from the main loop, and from
+// an alignment screen after each of its row actions.
+extern void (*break_warning)();
+void warn_kept_break();
 
 // Width of the lines that say why the port could not be used, and the line
 // under them that tells the notice's keys.

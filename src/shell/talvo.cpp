@@ -196,6 +196,7 @@ void show_usage(int16_t code) {
 
 int16_t talvo() {
     zCEHandler ce(crit_err_handler);
+    break_warning = warn_break;
 
     display::set_attr(7);
     display::move(0, 0);
@@ -249,10 +250,7 @@ int16_t talvo() {
     for (;;) {
         // A Ctrl-Break pressed while the radio was awaited, now that the
         // exchange is over.
-        if (break_in_wait) {
-            break_in_wait = false;
-            warn_break();
-        }
+        warn_kept_break();
         if (tell_record_problem(tui)) redraw_status = 0;
         display::cursor_show(true);
         int16_t ignored = 0;

@@ -460,6 +460,24 @@ TEST_F(MainLoop, WithNothingChangedTheBandStepAndOpenAskNothing) {
     EXPECT_TRUE(screen_shows(pc, "<Path>"));
 }
 
+TEST_F(MainLoop, CtrlBreakDuringAStepWarnsOnItsAlignmentScreenOnceTheStepIsOver) {
+    engine.faults.late_ms = 1500;  // every acknowledgement keeps TALVO waiting
+    pc.key(pc::key::Enter);
+    menu(pc::key::AltG, 'g', 1500);
+    pc.key(pc::key::PgUp, 2000);  // a TX Power step: six commands, each answered late
+    pc.ctrl_break(2050);
+    pc.key(pc::key::Space, 3500);  // the notice
+    pc.key(pc::key::Esc, 3600);    // leaves the screen
+    exit_program(3900);
+    pc.key(pc::key::Enter);        // "Quit and Save data to Radio?"
+    EXPECT_EQ(run(), 0);
+    EXPECT_EQ(pc.script_left(), 0u);
+    const pc::Video* warned = frame_with(11, 27, "   Don't do that, ..");
+    ASSERT_NE(warned, nullptr);
+    EXPECT_NE(warned->dump().find("TX Power"), std::string::npos) << "still on General Alignment";
+    EXPECT_EQ(warned->text(24, 0, 14), "Press PTT & ad") << "the step is over: its message has gone";
+}
+
 TEST_F(MainLoop, CtrlBreakDuringAnUnansweredExchangeWarnsOnceTheExchangeIsOver) {
     engine.faults.mute_after = 4;  // the greeting and the two resets, then nothing
     pc.key(pc::key::Enter);
