@@ -87,7 +87,9 @@ tmux kill-server 2>/dev/null || true
 for sig in TERM HUP; do
   e2e_start -d/dev/null
   wait_for "Freq. Band"
-  pkill -"$sig" -f "^$TALVO" || fail "no talvo to signal"
+  pid=$(talvo_pid)
+  [ -n "$pid" ] || fail "no talvo to signal"
+  kill -"$sig" "$pid"
   exit_status >/dev/null
   tty_restored || fail "SIG$sig: the terminal was not restored"
   tmux kill-server 2>/dev/null || true

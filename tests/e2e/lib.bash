@@ -94,8 +94,27 @@ tty_restored() { screen | grep -q "TTY-RESTORED"; }
 # radio_log_has HEX: the simulator logged a frame from TALVO with these bytes.
 radio_log_has() { grep -qi -- "$1" "$E2E_DIR/sim.log"; }
 
-# talvo_pid: the pid of the running talvo.
-talvo_pid() { pgrep -f "^$TALVO" | head -1; }
+# talvo_pid: the pid of this test's running talvo, a child of its tmux pane,
+# so that another talvo of the same build elsewhere is never taken for it.
+# Once seen it is remembered, so that it can still be asked about after the
+# pane (the terminal) has gone; an ended or zombie talvo gives nothing.
+talvo_pid() {
+  local pane pid=""
+  pane=$(tmux display-message -p -t "$SESSION" '#{pane_pid}' 2>/dev/null || true)
+  if [ -n "$pane" ]; then
+    pid=$(pgrep -P "$pane" -f "^$TALVO" | head -1 || true)
+    [ -n "$pid" ] && echo "$pid" >"$E2E_DIR/talvo.pid"
+  fi
+  if [ -z "$pid" ] && [ -f "$E2E_DIR/talvo.pid" ]; then
+    pid=$(cat "$E2E_DIR/talvo.pid")
+    case "$(ps -o stat=,args= -p "$pid" 2>/dev/null)" in
+      Z* | "") pid="" ;;
+      *"$TALVO"*) ;;
+      *) pid="" ;;
+    esac
+  fi
+  echo "$pid"
+}
 
 # ---- Whole sessions and fault drills ----
 
@@ -246,14 +265,14 @@ cpu_use() {
   echo $(((b - a) * 10000 / (hz * secs)))
 }
 
-# wait_no_talvo [seconds]: until no talvo of this build runs.
+# wait_no_talvo [seconds]: until this test's talvo has ended.
 wait_no_talvo() {
   local secs=${1:-5} i
   for ((i = 0; i < secs * 20; i++)); do
     [ -z "$(talvo_pid)" ] && return 0
     sleep 0.05
   done
-  fail "talvo still runs: $(pgrep -af "^$TALVO")"
+  fail "talvo still runs: pid $(talvo_pid)"
 }
 
 # appears TEXT [seconds]: whether TEXT comes on the screen within that time
