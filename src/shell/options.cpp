@@ -79,11 +79,12 @@ void print_after_box(const Options& opt) {
     switch (opt.box) {
         case 0:
             std::fputs(
-                "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-t<file>] | -r<serial>\n"
+                "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-t<file>] [-v<n>] | -r<serial>\n"
                 "  -h, -?       this message\n"
                 "  -c<n>        use COM1 (-c1) or COM2 (-c2); COM3, COM4 in Files/Configure\n"
                 "  -d<device>   use this serial device (a USB lead): -d/dev/ttyUSB0, -dttyUSB0\n"
                 "  -t<file>     append a trace of every byte to and from the radio to the file\n"
+                "  -v<n>        accepted for compatibility (a video mode): clears the screen\n"
                 "  -r<serial>   print the radio's alignment record (records/<serial>.log) and end\n"
                 "Options may also begin with / (/h, /c2).  The manual: man talvo\n",
                 stdout);
