@@ -12,15 +12,8 @@ NO_ANSWER="No answer from radio ...   Press <ESC> to abandon"
 e2e_sim_log sim.log --announce-delay 300 --fault mute-after=6
 e2e_start "-d$E2E_DIR/radio"
 connect 0
-log_mark
-keys M-a Enter
-wait_for "High Power       176" 10
-wait_acked 1
-log_mark
-keys PPage
-wait_for "High Power       177" 10
-wait_acked 1
-expect_frames "$(frame C4 00 03 01 B1)"
+tx_power_screen
+tx_power_up
 keys Escape
 wait_gone "High Power"
 

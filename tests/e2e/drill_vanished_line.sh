@@ -34,10 +34,7 @@ connect 0
 # the middle of one; TALVO opens the line again at its next exchange.
 e2e_sim_stop
 e2e_sim_log late.log --fault late=3000
-log_mark
-keys M-a Enter
-wait_for "High Power       176" 10
-wait_acked 1
+tx_power_screen
 log_mark
 keys PPage
 wait_frames 1

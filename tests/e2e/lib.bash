@@ -359,3 +359,30 @@ general_tx_power() {
     wait_acked 6
   done
 }
+
+# tx_power_screen: Advanced, TX Power opened on the band's High Power 176,
+# its channel switch answered; the screen stays open.
+tx_power_screen() {
+  log_mark
+  keys M-a Enter
+  wait_for "High Power       176" 10
+  wait_acked 1
+}
+
+# tx_power_up: Page Up on High Power, 176 to 177, its one frame answered.
+tx_power_up() {
+  log_mark
+  keys PPage
+  wait_for "High Power       177" 10
+  wait_acked 1
+  expect_frames "$(frame C4 00 03 01 B1)"
+}
+
+# com_port_links: COM1 and COM2 (ttyS0, ttyS1 of a scratch device directory,
+# named to TALVO by TALVO_DEV_DIR) both lead to the simulated radio.
+com_port_links() {
+  export TALVO_DEV_DIR="$E2E_DIR/dev"
+  mkdir -p "$TALVO_DEV_DIR"
+  ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
+  ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
+}

@@ -6,10 +6,7 @@
 source "$(dirname "$0")/lib.bash"
 
 cfg="$E2E_DIR/work/TALVO.CFG"
-export TALVO_DEV_DIR="$E2E_DIR/dev"
-mkdir -p "$TALVO_DEV_DIR"
-ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
-ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
+com_port_links
 e2e_sim_log sim.log --announce-delay 300
 e2e_start
 connect 0

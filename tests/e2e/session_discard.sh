@@ -9,10 +9,7 @@ QUESTION="Discard changes not stored in the radio?"
 cfg="$E2E_DIR/work/TALVO.CFG"
 # COM1 and COM2 (ttyS0, ttyS1 of a scratch device directory) both lead to
 # the simulated radio, so that a COM port change is a change of line.
-export TALVO_DEV_DIR="$E2E_DIR/dev"
-mkdir -p "$TALVO_DEV_DIR"
-ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
-ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
+com_port_links
 e2e_sim_log sim.log --announce-delay 300
 e2e_start
 connect 3   # VHF C: Files/Open sends its test frequencies again, so "nothing sent" means something

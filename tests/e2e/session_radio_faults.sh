@@ -117,11 +117,7 @@ e2e_sim_log again.log --announce-delay 300
 keys Escape
 wait_gone "Press <ESC> to Continue"
 wait_for "High Power       176"
-log_mark
-keys PPage
-wait_for "High Power       177" 10
-wait_acked 1
-expect_frames "$(frame C4 00 03 01 B1)"
+tx_power_up
 keys Escape
 wait_gone "High Power"
 keys F10 Up Enter

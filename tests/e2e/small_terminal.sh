@@ -20,15 +20,8 @@ still_runs() {
 e2e_sim_log sim.log --announce-delay 300
 e2e_start "-d$E2E_DIR/radio"
 connect 0
-log_mark
-keys M-a Enter
-wait_for "High Power       176" 10
-wait_acked 1
-log_mark
-keys PPage
-wait_for "High Power       177" 10
-wait_acked 1
-expect_frames "$(frame C4 00 03 01 B1)"
+tx_power_screen
+tx_power_up
 
 shrink
 screen | tr '\n' ' ' | grep -q "changes not yet stored" || fail "the message does not say why it must be enlarged"
