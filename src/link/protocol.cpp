@@ -78,8 +78,6 @@ void show_port_problem() {
         port_try_again = true;
 }
 
-
-
 int send_frame(int pause) {
     int len = frame_length();
     for (int i = 0; i < len; ++i) {

@@ -275,9 +275,8 @@ SaveResult save_file(const char* name, const std::string& bytes) {
     mode_t mode;
     if (exists) {
         mode = st.st_mode & 07777;
-        if ((st.st_uid != geteuid() || st.st_gid != getegid()) && fchown(fd, st.st_uid, st.st_gid) != 0) {
-            // Not ours to give: the file becomes this user's.
-        }
+        // Where they are not this user's to give, the file becomes this user's.
+        if (st.st_uid != geteuid() || st.st_gid != getegid()) (void)!fchown(fd, st.st_uid, st.st_gid);
     } else {
         mode_t mask = umask(0);
         umask(mask);

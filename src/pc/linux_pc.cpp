@@ -1,6 +1,5 @@
 #include "pc/linux_pc.h"
 
-#include "pc/end_hook.h"
 #include "pc/terminal_signals.h"
 
 #include <poll.h>
@@ -98,7 +97,7 @@ bool LinuxPc::start(std::string& error) {
 void LinuxPc::shutdown() {
     if (!running_) return;
     running_ = false;
-    terminal_signals::last_words();
+    terminal_signals::last_words(terminal_signals::kShutDown);
     terminal_signals::remove();
     term_.close();
     tcsetattr(STDIN_FILENO, TCSANOW, &g_found_tty);
@@ -159,7 +158,7 @@ void LinuxPc::check_second() {
 
 void LinuxPc::hung_up() {
     // Nobody is left to read the screen: end, rather than poll a dead terminal for ever.
-    call_end_hook(0);
+    terminal_signals::last_words(terminal_signals::kTerminalGone);
     shutdown();
     std::exit(1);
 }

@@ -71,7 +71,7 @@ int32_t TracedSerial::ms() const {
     return the_pc().clock() * 10;
 }
 
-void TracedSerial::last_words() {
+void TracedSerial::last_words(int) {
     TracedSerial* t = g_open_trace;
     if (!t || t->fd_ < 0) return;
     size_t len = static_cast<size_t>(t->text_len_);

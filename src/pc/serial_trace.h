@@ -48,7 +48,7 @@ private:
     void note_event(const char* what);
     int32_t ms() const;
     // Writes out the burst from a fatal signal's handler: write() alone.
-    static void last_words();
+    static void last_words(int why);
 
     std::unique_ptr<SerialLine> line_;
     int fd_ = -1;

@@ -1,7 +1,5 @@
 #include "pc/terminal_signals.h"
 
-#include "pc/end_hook.h"
-
 #include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -27,7 +25,7 @@ int g_wake[2] = {-1, -1};  // the resize handler wakes the poll through this pip
 
 constexpr int kFatalSignals[] = {SIGTERM, SIGHUP, SIGINT, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL};
 
-void (*g_last_words[4])() = {};
+void (*g_last_words[4])(int) = {};
 volatile sig_atomic_t g_last_words_count = 0;
 
 void copy_prepared(const std::string& s, char* to, size_t room, size_t& len) {
@@ -45,8 +43,7 @@ void restore_terminal_from_signal() {
 
 void on_fatal_signal(int sig) {
     int saved_errno = errno;
-    call_end_hook(sig);
-    last_words();
+    last_words(sig);
     restore_terminal_from_signal();
     // Die of the same signal, so the parent sees what happened.
     signal(sig, SIG_DFL);
@@ -148,7 +145,7 @@ bool take_resized() {
     return true;
 }
 
-void add_last_words(void (*fn)()) {
+void add_last_words(void (*fn)(int)) {
     for (sig_atomic_t i = 0; i < g_last_words_count; ++i)
         if (g_last_words[i] == fn) return;
     if (g_last_words_count < static_cast<sig_atomic_t>(sizeof g_last_words / sizeof g_last_words[0])) {
@@ -157,8 +154,8 @@ void add_last_words(void (*fn)()) {
     }
 }
 
-void last_words() {
-    for (sig_atomic_t i = 0; i < g_last_words_count; ++i) g_last_words[i]();
+void last_words(int why) {
+    for (sig_atomic_t i = 0; i < g_last_words_count; ++i) g_last_words[i](why);
 }
 
 }  // namespace pc::terminal_signals

@@ -27,11 +27,16 @@ void drain_wake();
 // Whether the terminal may have changed its size since the last call.
 bool take_resized();
 
+// Why the program is ending, as the last words hear it: a fatal signal's
+// number, kTerminalGone, or kShutDown for an orderly shut-down of the PC.
+constexpr int kTerminalGone = 0, kShutDown = -1;
+
 // Registers a function that writes out what would otherwise be lost when the
-// program ends abruptly.  It runs in a fatal signal's handler, so it may use
-// only async-signal-safe calls, and again at every shut-down of the PC.
-void add_last_words(void (*fn)());
+// program ends: it is called with why it ends, from a fatal signal's handler
+// (so it may use only async-signal-safe calls), when the terminal has gone,
+// and at every shut-down of the PC.
+void add_last_words(void (*fn)(int why));
 // Runs the registered functions.
-void last_words();
+void last_words(int why);
 
 }  // namespace pc::terminal_signals

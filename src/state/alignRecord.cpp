@@ -12,7 +12,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "pc/end_hook.h"
+#include "pc/terminal_signals.h"
 #include "state/globals.h"
 
 alignRecord alignrecord;
@@ -94,8 +94,11 @@ const char* signal_name(int sig) {
     }
 }
 
-// The program is being ended by a signal or a lost terminal.
-void on_end_from_outside(int sig) { alignrecord.ended_from_outside(sig); }
+// The program is being ended by a signal or a lost terminal; an orderly end
+// has written its own line.
+void on_end_from_outside(int why) {
+    if (why != pc::terminal_signals::kShutDown) alignrecord.ended_from_outside(why);
+}
 
 ssize_t write_all(int fd, const char* data, size_t len) {
     for (;;) {
@@ -122,7 +125,6 @@ std::string record_path(const char* serial) {
 alignRecord::~alignRecord() { close_file(); }
 
 void alignRecord::reset() {
-    pc::set_end_hook(nullptr);
     close_file();
     active_ = false;
     path_.clear();
@@ -231,7 +233,7 @@ void alignRecord::start(const char* serial, const char* band, const char* file, 
     path_ = record_path(serial);
     std::string b = band ? band : "";
     while (!b.empty() && b.back() == ' ') b.pop_back();
-    pc::set_end_hook(on_end_from_outside);
+    pc::terminal_signals::add_last_words(on_end_from_outside);
     event("start", record_name(serial) + ", band " + b + ", file " + (file ? file : "") + ", device " +
                        (device ? device : ""));
 }
