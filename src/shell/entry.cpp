@@ -12,14 +12,12 @@
 #include "shell/options.h"
 #include "shell/talvo.h"
 #include "state/globals.h"
-#include "state/alignRecord.h"
 
 int talvo_main(int argc, char** argv) {
     Options opt = parse_options(argc, argv);
-    // A path where an option was expected is explained before the terminal is taken.
-    if (opt.path) return explain_path(opt);
-    // A record is printed without the terminal or the port.
-    if (!opt.record.empty()) return print_record(opt.record.c_str(), stdout, stderr);
+    // A path where an option was expected is explained, and a record printed,
+    // without the terminal or the port.
+    if (opt.path || !opt.record.empty()) return talvo_run(opt);
     std::unique_ptr<pc::SerialLine> line = radio_serial_line();
     // A run that only shows a box talks to no radio: no trace file for it.
     if (!opt.trace.empty() && !opt.ends()) {

@@ -18,7 +18,6 @@ struct Options {
     std::string trace;        // -t<file>, the last one given
     std::string record;       // -r<serial>: print that radio's record and end
 
-
     bool ends() const { return box >= 0 || path || !record.empty(); }
 };
 

@@ -330,10 +330,6 @@ void alignRecord::ended_from_outside(int sig) {
 }
 
 int print_record(const char* serial, std::FILE* out, std::FILE* err) {
-    if (start_dir.empty()) {
-        std::error_code ec;
-        start_dir = fs::current_path(ec).string();
-    }
     std::string name = record_name(serial);
     std::string path = record_path(serial);
     std::error_code ec;
