@@ -140,11 +140,7 @@ private:
     // The value of a row for the bandwidth the radio is on: the wide selector
     // of the pair, or the narrow one (lower case).
     void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t v) {
-        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, before, v);
-    }
-    void sendValue(int row, int16_t selector, int16_t mode, int16_t before, int16_t v) {
-        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide(), .before = before,
-                  .after = v});
+        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v);
     }
     // Sets the channel's bit in the adjusted byte of the wide array (or of the
     // narrow one, the byte after it).
@@ -286,7 +282,7 @@ private:
         v = change(v, row, how, kByteMax, 3);
         encoderOff();
         signallingOff();
-        sendValue(row, selector, 0, before, v);  // the same selector for both bandwidths
+        sendValue(row, selector, 0, wide(), before, v);  // the same selector for both bandwidths
         d_.valid[validByte] |= static_cast<uint8_t>(1 << ch());
     }
 

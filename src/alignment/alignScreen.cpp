@@ -22,7 +22,6 @@ constexpr int kLabelWidth = 17;
 }
 
 void alignScreen::run(const char* title, const char* name) {
-    title_ = title;
     name_ = name ? name : title;
     auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);

@@ -52,6 +52,11 @@ protected:
     // radio is on (d_.channel); the result says what became of it.  The
     // command is repeated while the radio does not take it.
     Outcome sendStep(const ValueStep& step);
+    // A value of the set-value command (0xB4), one step of a row.
+    Outcome sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t after) {
+        return sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide,
+                         .before = before, .after = after});
+    }
     // Any other command of a row action: a channel switch, a tone, code or
     // signalling frame, a reset.  Once a command of the action has been given
     // up with Esc (on the port notice or while the radio was awaited), the
@@ -71,9 +76,6 @@ protected:
     // The channel switch of a row action (setToChFreq).
     bool toChannel();
 
-    // The screen's title, as the technician sees it.
-    const char* title() const { return title_; }
-
     static constexpr int kListRow = 5, kListCol = 20, kValueCol = 39;
 
     allRadioData& d_;
@@ -81,7 +83,6 @@ protected:
 private:
     const zMenuData& rows_;
     const zBitVec& allowed_;
-    const char* title_ = "";
     const char* name_ = "";
     bool given_up_ = false;
 

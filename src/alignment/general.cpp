@@ -74,11 +74,6 @@ protected:
         d_.wide = wide;
         if (!toChannel()) d_.wide = was;  // the radio was not switched
     }
-    // A value of the set-value command (0xB4) for the channel the radio is on.
-    void sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t after) {
-        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide, .before = before,
-                  .after = after});
-    }
 };
 
 class GeneralScreen : public MidChannelScreen {

@@ -60,8 +60,7 @@ private:
     void send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector) {
         int16_t before = v;
         v = change(v, row, how, max, width);
-        sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = d_.wide != 0,
-                  .before = before, .after = v});
+        sendValue(row, selector, mode, d_.wide != 0, before, v);
     }
 };
 }  // namespace
