@@ -8,10 +8,14 @@
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/zBox.h"
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
 constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;
+// The right button accepts the highlighted band wherever the pointer is; the
+// timer and Ctrl-Break pass the box by.
+constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
+                                    .right_press = zModal::end(0), .right_release = zModal::ignore()};
 
 void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s.DEF", def_str[band]); }
 }  // namespace
@@ -50,26 +54,23 @@ int BandSelect::edit_Band() {
         print_BAND(row, 1);
     };
 
-    int result = -1;
-    while (result < 0) {
-        zEvent ev = zEQ.get(255, 1);
+    int result = zModal::run(kBoxPolicy, [&](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             switch (static_cast<uint16_t>(ev.code)) {
                 case pc::key::Up: if (row > 0) move_to(row - 1); break;
                 case pc::key::Down: if (row < kBands - 1) move_to(row + 1); break;
                 case pc::key::Home: move_to(0); break;
                 case pc::key::End: move_to(kBands - 1); break;
-                case pc::key::Enter: result = 0; break;
-                case pc::key::Esc: result = 1; break;
+                case pc::key::Enter: return 0;
+                case pc::key::Esc: return 1;
                 default: break;
             }
         } else if (ev.type == pc::kMouse && ev.code == pc::kLeftDown) {
             int r = ev.row - (kBoxRow + 1), c = ev.col - (kBoxCol + 1);
             if (c >= 0 && c <= 10 && r >= 0 && r < kBands) move_to(r);
-        } else if (ev.type == pc::kMouse && ev.code == pc::kRightDown) {
-            result = 0;
         }
-    }
+        return std::nullopt;
+    });
 
     band = static_cast<int16_t>(row);
     name_default_file(band);

@@ -8,6 +8,7 @@
 #include "toolkit/display.h"
 #include "toolkit/zButton.h"
 #include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 #include "toolkit/zNotice.h"
 #include "toolkit/zScrollbar.h"
 #include "toolkit/zStringEditor.h"
@@ -24,6 +25,11 @@ int32_t last_release = kNoRelease;
 const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
+
+// The timer and Ctrl-Break pass the dialog by.  The right button is the
+// dialog's: it ends a drag of the scroll bar's thumb and does nothing else.
+constexpr zModal::Policy kDialogPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
+                                       .right_press = zModal::handle(), .right_release = zModal::handle()};
 }  // namespace
 
 FileSelect::FileSelect(int row, int col, zAttrSet atr, zAttrSet notice_atr, int open_mode, char* pattern, int attr,
@@ -71,15 +77,15 @@ FileSelect::~FileSelect() { display::cursor_show(true); }
 void FileSelect::forget_clicks() { last_release = kNoRelease; }
 
 int FileSelect::select(char* name) {
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        int r = process_event(ev, zEQ.buttons());
-        if (r > 0) {
-            std::strcpy(name, name_);
-            return name_[0] != '\0';
-        }
-        if (r < 0) return 0;
+    int r = zModal::run(kDialogPolicy, [this](const zEvent& ev) -> std::optional<int> {
+        if (int done = process_event(ev, zEQ.buttons())) return done;
+        return std::nullopt;
+    });
+    if (r > 0) {
+        std::strcpy(name, name_);
+        return name_[0] != '\0';
     }
+    return 0;
 }
 
 int FileSelect::process_event(const zEvent& ev, int buttons) {

@@ -9,7 +9,7 @@
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/zBox.h"
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
 
@@ -146,10 +146,14 @@ int chk_ESC_Key() {
 }
 
 void wait() {
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        if (!(ev.type == pc::kMouse && ev.code == pc::kMoved)) return;
-    }
+    // Anything but a move of the mouse.
+    static constexpr zModal::Policy any_event{
+        .timer = zModal::end(0), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
+        .right_release = zModal::end(0)};
+    zModal::run(any_event, [](const zEvent& ev) -> std::optional<int> {
+        if (ev.type == pc::kMouse && ev.code == pc::kMoved) return std::nullopt;
+        return 0;
+    });
 }
 
 void chirp() {

@@ -11,6 +11,7 @@
 #include "state/colours.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
 
@@ -49,12 +50,12 @@ void draw_box(uint8_t attr) {
 // The next key's ASCII code, bit 7 cleared, upper case.  Only the keyboard
 // counts here; the mouse and Ctrl-Break are passed over.
 int next_key() {
-    auto& pc = pc::the_pc();
-    for (;;) {
-        pc::Input ev;
-        while (!pc.read_input(ev)) pc.wait(-1, false, true);
-        if (ev.type == pc::kKey) return std::toupper(ev.code & 0x7F);
-    }
+    static constexpr zModal::Policy keys_only{.mask = pc::kKey,
+                                              .timer = zModal::ignore(),
+                                              .ctrl_break = zModal::ignore(),
+                                              .right_press = zModal::ignore(),
+                                              .right_release = zModal::ignore()};
+    return zModal::run(keys_only, [](const zEvent& ev) -> std::optional<int> { return std::toupper(ev.code & 0x7F); });
 }
 
 // The file services of pc/ know nothing of the toolkit: they hand a device

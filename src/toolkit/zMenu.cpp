@@ -3,9 +3,16 @@
 #include <cctype>
 #include <cstring>
 
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
+// The timer and Ctrl-Break end a selection for the caller to see; the right
+// button cancels it wherever the pointer is.
+constexpr zModal::Policy kMenuPolicy{.timer = zModal::end(zMenu::kTimerOrBreak),
+                                     .ctrl_break = zModal::end(zMenu::kTimerOrBreak),
+                                     .right_press = zModal::end(zMenu::kCancel),
+                                     .right_release = zModal::handle()};
+
 bool same_letter(char a, int b) {
     return std::toupper(static_cast<unsigned char>(a)) == std::toupper(b & 0xFF);
 }
@@ -132,25 +139,22 @@ int zMenu::select(int start) {
         if (first) cur_ = first;
     }
     move_to(cur_);
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        last_event = ev;
-        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return kTimerOrBreak;
+    return zModal::run(kMenuPolicy, [this](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             switch (k) {
                 case pc::key::Enter:
                     if (allowed(cur_)) return cur_;
-                    continue;
+                    return std::nullopt;
                 case pc::key::Space: return cur_ + kSpaceOffset;
                 case pc::key::PgUp: return cur_ + kPgUpOffset;
                 case pc::key::PgDn: return cur_ + kPgDnOffset;
                 case pc::key::F1: return cur_ + kF1Bit;
                 case pc::key::Esc: return kCancel;
-                case pc::key::Up: move_to(next_allowed(cur_, -1)); continue;
-                case pc::key::Down: move_to(next_allowed(cur_, 1)); continue;
-                case pc::key::Home: move_to(next_allowed(0, 1)); continue;
-                case pc::key::End: move_to(next_allowed(data_.count + 1, -1)); continue;
+                case pc::key::Up: move_to(next_allowed(cur_, -1)); return std::nullopt;
+                case pc::key::Down: move_to(next_allowed(cur_, 1)); return std::nullopt;
+                case pc::key::Home: move_to(next_allowed(0, 1)); return std::nullopt;
+                case pc::key::End: move_to(next_allowed(data_.count + 1, -1)); return std::nullopt;
                 case pc::key::Left:
                     if (arrows_leave) return kLeft;
                     break;
@@ -164,10 +168,9 @@ int zMenu::select(int start) {
                 return h;
             }
             if (pass_outside) return kPass;
-            continue;
+            return std::nullopt;
         }
-        if (ev.type != pc::kMouse) continue;
-        if (ev.code == pc::kRightDown) return kCancel;
+        if (ev.type != pc::kMouse) return std::nullopt;
         int item = item_at(ev.row, ev.col);
         if (item) {
             bool dragging = ev.code == pc::kMoved && (ev.shift & 1);
@@ -179,5 +182,6 @@ int zMenu::select(int start) {
         } else if (pass_outside && ev.code == pc::kLeftDown && !box_->contains(ev.row, ev.col)) {
             return kPass;
         }
-    }
+        return std::nullopt;
+    }, &last_event);
 }

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
 std::vector<std::string> lines_of(const char* text) {
@@ -46,12 +46,22 @@ zNotice::zNotice(int row, int col, zAttrSet atr, const char* text, int) {
 
 zNotice::~zNotice() = default;
 
+// A notice goes on anything the technician does but moving or letting go of
+// the mouse, and on the timer that one that goes by itself has set.
+constexpr zModal::Policy kNoticePolicy{
+    .timer = zModal::end(0), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
+    .right_release = zModal::handle()};
+
 zEvent zNotice::wait() {
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        if (ev.type == pc::kKey || ev.type == pc::kBreak || ev.type == pc::kTimer) return ev;
-        if (ev.type == pc::kMouse && (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) return ev;
-    }
+    zEvent ev;
+    zModal::run(
+        kNoticePolicy,
+        [](const zEvent& e) -> std::optional<int> {
+            if (e.type == pc::kKey || (e.type == pc::kMouse && e.code == pc::kLeftDown)) return 0;
+            return std::nullopt;
+        },
+        &ev);
+    return ev;
 }
 
 zDecision::zDecision(int row, int col, const char* text, zAttrSet atr, int) {
@@ -68,19 +78,22 @@ zDecision::zDecision(int row, int col, const char* text, zAttrSet atr, int) {
 
 zDecision::~zDecision() = default;
 
+// Ctrl-Break and the right button answer no; the timer is no answer.
+constexpr zModal::Policy kDecisionPolicy{
+    .timer = zModal::ignore(), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
+    .right_release = zModal::handle()};
+
 bool zDecision::choice() {
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        if (ev.type == pc::kBreak) return false;
+    return zModal::run(kDecisionPolicy, [this](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             uint8_t c = static_cast<uint8_t>(k & 0xFF);
-            if (k == pc::key::Enter || c == 'y' || c == 'Y') return true;
-            if (k == pc::key::Esc || c == 'n' || c == 'N') return false;
+            if (k == pc::key::Enter || c == 'y' || c == 'Y') return 1;
+            if (k == pc::key::Esc || c == 'n' || c == 'N') return 0;
         } else if (ev.type == pc::kMouse) {
-            if (ev.code == pc::kRightDown) return false;
-            if (ok_->handle(ev)) return true;
-            if (cancel_->handle(ev)) return false;
+            if (ok_->handle(ev)) return 1;
+            if (cancel_->handle(ev)) return 0;
         }
-    }
+        return std::nullopt;
+    }) != 0;
 }

@@ -4,6 +4,7 @@
 
 #include "pc/pc.h"
 #include "toolkit/display.h"
+#include "toolkit/zModal.h"
 
 namespace {
 int length(const char* text) { return static_cast<int>(std::strlen(text)); }
@@ -18,13 +19,14 @@ void beep() { pc::the_pc().beep(0); }
 zStringEditor::zStringEditor(int16_t width, int16_t insert) : width_(width > 0 ? width : 0), insert_(insert) {}
 
 uint16_t zStringEditor::command_source() {
-    auto& p = pc::the_pc();
-    for (;;) {
-        pc::Input in;
-        while (p.read_input(in))
-            if (in.type == pc::kKey) return static_cast<uint16_t>(in.code);
-        p.wait(-1, false, true);
-    }
+    // The keyboard alone: the mouse and Ctrl-Break are dropped unseen.
+    static constexpr zModal::Policy keys_only{.mask = pc::kKey,
+                                              .timer = zModal::ignore(),
+                                              .ctrl_break = zModal::ignore(),
+                                              .right_press = zModal::ignore(),
+                                              .right_release = zModal::ignore()};
+    return static_cast<uint16_t>(
+        zModal::run(keys_only, [](const zEvent& ev) -> std::optional<int> { return static_cast<uint16_t>(ev.code); }));
 }
 
 int zStringEditor::filter(int ch, const char*, int) { return ch >= 32 && ch <= 126; }

@@ -2,13 +2,20 @@
 
 #include <cstring>
 
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 #include "toolkit/zMenu.h"
 
 namespace {
 pc::Video& video() { return pc::the_pc().video; }
 
 int length(const char* s) { return s ? static_cast<int>(std::strlen(s)) : 0; }
+
+// The timer and Ctrl-Break close the bar (the caller finds the event in `ev`);
+// the right button is the caller's.
+constexpr zModal::Policy kSourcePolicy{.timer = zModal::end(zTUI::kClosed),
+                                       .ctrl_break = zModal::end(zTUI::kClosed),
+                                       .right_press = zModal::handle(),
+                                       .right_release = zModal::handle()};
 }  // namespace
 
 zTUI::zTUI(const zScreenSpec& main, const zScreenSpec& msg, const zMenSysSpec& menus, const char* status_text,
@@ -69,16 +76,17 @@ int zTUI::menu_for_key(uint16_t key) const {
 int zTUI::source(zEvent& ev, int16_t& out, int16_t redraw_status) {
     out = 0;
     if (redraw_status) status(status_.c_str());
-    ev = zEQ.get(255, 1);
-    if (ev.type == pc::kTimer || ev.type == pc::kBreak) return kClosed;
-    if (ev.type == pc::kKey) {
-        uint16_t k = static_cast<uint16_t>(ev.code);
-        if (k == pc::key::F10) return run_menu(1, ev);
-        if (int m = menu_for_key(k)) return run_menu(m, ev);
-    } else if (ev.type == pc::kMouse && ev.code == pc::kLeftDown) {
-        if (int m = title_at(ev.row, ev.col)) return run_menu(m, ev);
-    }
-    return kPass;
+    // One event a call: the main loop is the caller's.
+    return zModal::run(kSourcePolicy, [this, &ev](const zEvent&) -> std::optional<int> {
+        if (ev.type == pc::kKey) {
+            uint16_t k = static_cast<uint16_t>(ev.code);
+            if (k == pc::key::F10) return run_menu(1, ev);
+            if (int m = menu_for_key(k)) return run_menu(m, ev);
+        } else if (ev.type == pc::kMouse && ev.code == pc::kLeftDown) {
+            if (int m = title_at(ev.row, ev.col)) return run_menu(m, ev);
+        }
+        return kPass;
+    }, &ev);
 }
 
 int zTUI::run_menu(int menu, zEvent& ev) {

@@ -2,10 +2,16 @@
 
 #include <cstring>
 
-#include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 namespace {
 const char* item_text(const zMenuData& d, int i) { return d.items && d.items[i] ? d.items[i] : ""; }
+
+// Timer and Ctrl-Break events neither close nor change the list.  The right
+// button is the list's: it ends a drag of the scroll bar's thumb, and
+// otherwise cancels (process_event).
+constexpr zModal::Policy kListPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
+                                     .right_press = zModal::handle(), .right_release = zModal::handle()};
 }  // namespace
 
 int16_t BigMenu::widest(const zMenuData& d) {
@@ -179,10 +185,7 @@ int16_t BigMenu::select(int16_t start) {
         current = static_cast<int16_t>(start - top);
         disp_options();
     }
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
-        // Timer and Ctrl-Break events neither close nor change the list.
-        if (ev.type == pc::kTimer || ev.type == pc::kBreak) continue;
+    return static_cast<int16_t>(zModal::run(kListPolicy, [this](const zEvent& ev) -> std::optional<int> {
         int b = bar->handle(ev);
         if (b == 0) {
             int16_t r = process_event(ev, ev.shift);
@@ -209,5 +212,6 @@ int16_t BigMenu::select(int16_t start) {
             top = static_cast<int16_t>((b - zScrollbar::kThumb) * span() / 100);
             disp_options();
         }
-    }
+        return std::nullopt;
+    }));
 }

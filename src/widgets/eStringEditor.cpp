@@ -7,14 +7,22 @@
 #include "pc/pc.h"
 #include "toolkit/display.h"
 #include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
+
+namespace {
+// The timer, Ctrl-Break and letting go of the right button end an edit as
+// Esc does; pressing it does nothing.
+constexpr zModal::Policy kEditPolicy{.timer = zModal::end(pc::key::Esc),
+                                     .ctrl_break = zModal::end(pc::key::Esc),
+                                     .right_press = zModal::ignore(),
+                                     .right_release = zModal::end(pc::key::Esc)};
+}  // namespace
 
 uint16_t eStringEditor::command_source() {
-    for (;;) {
-        zEvent ev = zEQ.get(255, 1);
+    return static_cast<uint16_t>(zModal::run(kEditPolicy, [](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) return static_cast<uint16_t>(ev.code);
-        if (ev.type == pc::kTimer || ev.type == pc::kBreak) return pc::key::Esc;
-        if (ev.type == pc::kMouse && ev.code == pc::kRightUp) return pc::key::Esc;
-    }
+        return std::nullopt;  // the mouse means nothing else here
+    }));
 }
 
 int16_t eStringEditor::edit(int row, int col, char* text, int show, int start, uint16_t key) {

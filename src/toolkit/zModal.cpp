@@ -1,0 +1,35 @@
+#include "toolkit/zModal.h"
+
+#include "pc/pc.h"
+#include "toolkit/zEventQueue.h"
+
+namespace zModal {
+
+namespace {
+// The policy's rule for an event, or none when the handler alone decides it.
+const Rule* rule_for(const Policy& p, const zEvent& ev) {
+    switch (ev.type) {
+        case pc::kTimer: return &p.timer;
+        case pc::kBreak: return &p.ctrl_break;
+        case pc::kMouse:
+            if (ev.code == pc::kRightDown) return &p.right_press;
+            if (ev.code == pc::kRightUp) return &p.right_release;
+            return nullptr;
+        default: return nullptr;
+    }
+}
+}  // namespace
+
+int run(const Policy& policy, const Handler& handler, zEvent* last) {
+    for (;;) {
+        zEvent ev = zEQ.get(policy.mask, 1);
+        if (last) *last = ev;
+        if (const Rule* rule = rule_for(policy, ev)) {
+            if (rule->on == On::kEnd) return rule->result;
+            if (rule->on == On::kIgnore) continue;
+        }
+        if (std::optional<int> r = handler(ev)) return *r;
+    }
+}
+
+}  // namespace zModal
