@@ -2,6 +2,8 @@
 
 #include <filesystem>
 
+#include "toolkit/zEventQueue.h"
+
 namespace {
 class BandBox : public FilesTest {
 protected:
@@ -96,6 +98,17 @@ TEST_F(BandBox, RightPressAnywhereAccepts) {
     EXPECT_EQ(bandSelect.edit_Band(), 0);
     EXPECT_EQ(bandSelect.band, 3);
     EXPECT_STREQ(curr_file, "VHF_C.DEF");
+}
+
+TEST_F(BandBox, TimerCtrlBreakAndTheRightReleasePassTheBoxBy) {
+    bandSelect.band = 2;
+    zEQ.set_timer(1);
+    pc.ctrl_break();
+    pc.mouse(pc::kRightUp, 40, 10);
+    pc.key(pc::key::Down, pc.clock() + 50);  // after the timer's tick
+    pc.key(pc::key::Enter, pc.clock() + 50);
+    EXPECT_EQ(bandSelect.edit_Band(), 0);
+    EXPECT_EQ(bandSelect.band, 3);
 }
 
 using NextBand = FilesTest;

@@ -7,6 +7,7 @@
 
 #include "shell/criterr.h"
 #include "toolkit/zCEHandler.h"
+#include "toolkit/zEventQueue.h"
 
 namespace fs = std::filesystem;
 
@@ -270,6 +271,17 @@ TEST_F(FileDialog, OkReturnsTheNameAsItStandsAndCancelCancels) {
     EXPECT_STREQ(name, "*.adj");
     pc.mouse(pc::kLeftDown, C + 35, R + 11, 1);
     EXPECT_EQ(run(), 0);
+}
+
+TEST_F(FileDialog, TimerCtrlBreakAndTheRightButtonLeaveTheDialogAsItIs) {
+    zEQ.set_timer(1);
+    pc.ctrl_break(pc.clock() + 50);  // after the timer's tick
+    pc.mouse(pc::kRightDown, C + 8, R + 6, 2);  // on the second list row
+    pc.mouse(pc::kRightUp, C + 8, R + 6);
+    pc.mouse(pc::kLeftDown, C + 23, R + 11, 1);  // OK
+    EXPECT_EQ(run(), 1);
+    EXPECT_STREQ(name, "*.adj");
+    EXPECT_EQ(frame(-1).dump(), frame(0).dump());
 }
 
 TEST_F(FileDialog, EnterOnAFileInTheListAccepts) {

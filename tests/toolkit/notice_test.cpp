@@ -102,3 +102,12 @@ TEST_F(NoticeTest, DecisionAnswers) {
         EXPECT_EQ(pc.script_left(), 0u);
     }
 }
+
+TEST_F(NoticeTest, DecisionIsNotAnsweredByTheTimer) {
+    zDecision d(8, 25, "Quit and Save data to Radio?", kSet);
+    int32_t start = pc.clock();
+    zEQ.set_timer(1);
+    pc.key(pc::key::Enter, start + 50);
+    EXPECT_TRUE(d.choice());
+    EXPECT_GE(pc.clock() - start, 50);
+}
