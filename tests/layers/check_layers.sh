@@ -1,60 +1,140 @@
 #!/usr/bin/env bash
 # The folders of src/ are layers: a file may include headers of its own
-# folder and of the layers below it, never of a layer above or beside it.
+# folder and of the layers below it, never of a layer above or beside it, and
+# only pc/ includes a curses, termios or ioctl header.
+#
+# The order is the one the build links by: each `talvo_layer(<folder> DEPS
+# <layers>)` call of the CMakeLists.txt beside src/ lets a folder include what
+# it links to and everything below that; main.cpp, at the top of src/, what
+# the talvo program links directly.  Nothing else here names a layer.
+#
 #   check_layers.sh [src-dir]   exit 0 when every include points down
-#   check_layers.sh --self-test plants an upward include in a copy of src/
-#                               and expects the check to refuse it
+#   check_layers.sh --self-test [src-dir]
+#                               plants upward and platform includes in a copy
+#                               of src/ and expects the check to refuse each
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
-# What each folder may include besides itself.
-declare -A below=(
-  [pc]=""
-  [toolkit]="pc"
-  [widgets]="toolkit pc"
-  [state]="toolkit pc"
-  [link]="state toolkit pc"
-  [alignment]="link widgets state toolkit pc"
-  [files]="link widgets state toolkit pc"
-  [shell]="alignment files link widgets state toolkit pc"
-  [.]="shell"
-)
+# The calls of CMake function $2 in file $1, one a line, the words of each
+# call separated by single blanks (a call may span lines; comments go).
+cmake_calls() {
+  awk -v fn="$2" '
+    { sub(/#.*/, "") }
+    !open && $0 ~ "^[[:space:]]*" fn "[[:space:]]*\\(" { open = 1; call = "" ; sub("^[[:space:]]*" fn "[[:space:]]*\\(", "") }
+    open {
+      call = call " " $0
+      if (index(call, ")")) { sub(/\).*/, "", call); gsub(/[[:space:]]+/, " ", call); sub(/^ /, "", call); print call; open = 0 }
+    }' "$1"
+}
+
+declare -A deps=()    # folder -> the layers its talvo_layer call links
+declare -A below=()   # folder -> every layer it may include
+read_order() {
+  local cmake=$1 call name words w in_deps
+  deps=() below=()
+  while IFS= read -r call; do
+    read -ra words <<<"$call"
+    name=${words[0]} in_deps=0 deps[$name]=""
+    for w in "${words[@]:1}"; do
+      if [[ $w =~ ^[A-Z_]+$ ]]; then  # a keyword: DEPS, PRIVATE_DEPS, DEFS
+        [ "$w" = DEPS ] && in_deps=1 || in_deps=0
+      elif [ $in_deps = 1 ]; then
+        deps[$name]+=" $w"
+      fi
+    done
+  done < <(cmake_calls "$cmake" talvo_layer)
+  [ ${#deps[@]} -gt 0 ] || { echo "$cmake: no talvo_layer calls" >&2; return 1; }
+  local f
+  for f in "${!deps[@]}"; do close_over "$f" "" || return 1; done
+  # main.cpp: what the program links directly, no further.
+  local lib top=""
+  for w in $(cmake_calls "$cmake" target_link_libraries | awk '$1 == "talvo" { $1 = ""; print }'); do
+    case $w in talvo_*) lib=${w#talvo_}; [ -n "${deps[$lib]+x}" ] && top+=" $lib" ;; esac
+  done
+  below[.]=$top
+}
+
+# below[$1] = its DEPS and everything below them.
+close_over() {
+  local f=$1 path=$2 d all=""
+  [ -n "${below[$f]+x}" ] && return 0
+  case " $path " in *" $f "*) echo "layers depend on each other:$path $f" >&2; return 1 ;; esac
+  for d in ${deps[$f]}; do
+    if [ -z "${deps[$d]+x}" ]; then
+      echo "talvo_layer($f DEPS ... $d): '$d' is no layer" >&2; return 1
+    fi
+    close_over "$d" "$path $f" || return 1
+    all+=" $d ${below[$d]}"
+  done
+  below[$f]=$(tr ' ' '\n' <<<"$all" | awk 'NF && !seen[$0]++' | tr '\n' ' ')
+}
+
+# Headers of the terminal and the serial line: pc/'s alone.
+platform_header() {
+  case $1 in curses.h | ncurses* | termios.h | sys/ioctl.h) return 0 ;; esac
+  return 1
+}
 
 check() {
-  local src=$1 bad=0 file folder inc target
+  local src=$1 bad=0 file folder inc target line
+  local system='#[[:space:]]*include[[:space:]]*<([^>]*)>'
+  read_order "$src/../CMakeLists.txt" || return 1
   while IFS= read -r line; do
     file=${line%%:*}
+    folder=${file#"$src"/}
+    case $folder in */*) folder=${folder%/*} ;; *) folder=. ;; esac
+    if [ -z "${below[$folder]+x}" ]; then
+      echo "$file: folder '$folder' is not a known layer (no talvo_layer call)" >&2; bad=1; continue
+    fi
+    if [[ $line =~ $system ]]; then
+      inc=${BASH_REMATCH[1]}
+      if [ "$folder" != pc ] && platform_header "$inc"; then
+        echo "$file: includes <$inc>, which only pc/ may" >&2; bad=1
+      fi
+      continue
+    fi
     inc=${line#*\"}
     inc=${inc%%\"*}
     [ -n "$inc" ] || continue
-    folder=$(dirname "${file#"$src"/}")
     case $inc in */*) target=${inc%%/*} ;; *) continue ;; esac  # same-folder include
     [ "$target" = "$folder" ] && continue
-    if [ -z "${below[$folder]+x}" ]; then
-      echo "$file: folder '$folder' is not a known layer" >&2; bad=1; continue
-    fi
     case " ${below[$folder]} " in
       *" $target "*) ;;
       *) echo "$file: includes \"$inc\" from layer '$target', which is not below '$folder'" >&2; bad=1 ;;
     esac
-  done < <(grep -r --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$src")
+  done < <(grep -r --include='*.h' --include='*.cpp' '^[[:space:]]*#[[:space:]]*include[[:space:]]*["<]' "$src")
   return $bad
 }
 
 if [ "${1:-}" = "--self-test" ]; then
   src=${2:-$here/../../src}
   tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
-  cp -r "$src" "$tmp/src"
+  fresh() { rm -rf "$tmp/src"; cp -r "$src" "$tmp/src"; cp "$src/../CMakeLists.txt" "$tmp/CMakeLists.txt"; }
+  fresh
   check "$tmp/src" || { echo "the tree itself does not pass" >&2; exit 1; }
   for plant in 'link/radio.h:#include "shell/talvo.h"' 'state/globals.h:#include "link/radio.h"' \
-               'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"'; do
-    cp -r "$src/." "$tmp/src/"
+               'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"' \
+               'main.cpp:#include "link/radio.h"' \
+               'toolkit/zTUI.cpp:#include <curses.h>' 'shell/talvo.cpp:#include <ncursesw/curses.h>' \
+               'widgets/BigMenu.cpp:#  include <ncurses.h>' 'link/radio.cpp:#include <termios.h>' \
+               'main.cpp:#include <sys/ioctl.h>'; do
+    fresh
     echo "${plant#*:}" >> "$tmp/src/${plant%%:*}"
     if check "$tmp/src" 2>/dev/null; then
       echo "planted ${plant#*:} in ${plant%%:*} was not caught" >&2; exit 1
     fi
   done
-  echo "every planted upward include was caught"
+  # The order is the build's: a layer added with one talvo_layer call is
+  # known to the check at once, and held to its DEPS.
+  fresh
+  mkdir "$tmp/src/bench_io"
+  echo '#include "pc/pc.h"' > "$tmp/src/bench_io/port.cpp"
+  check "$tmp/src" 2>/dev/null && { echo "a folder without a talvo_layer call was let through" >&2; exit 1; }
+  echo 'talvo_layer(bench_io DEPS pc)' >> "$tmp/CMakeLists.txt"
+  check "$tmp/src" || { echo "a layer added with talvo_layer(bench_io DEPS pc) was not taken" >&2; exit 1; }
+  echo '#include "toolkit/zTypes.h"' >> "$tmp/src/bench_io/port.cpp"
+  check "$tmp/src" 2>/dev/null && { echo "bench_io including the toolkit was not caught" >&2; exit 1; }
+  echo "every planted upward and platform include was caught; a new layer is one talvo_layer call"
   exit 0
 fi
 check "${1:-$here/../../src}" && echo "every include points down"
