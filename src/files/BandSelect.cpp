@@ -14,8 +14,10 @@ namespace {
 constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;
 // The right button accepts the highlighted band wherever the pointer is; the
 // timer and Ctrl-Break pass the box by.
-constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
-                                    .right_press = zModal::end(0), .right_release = zModal::ignore()};
+constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
+                                    .ctrl_break = zModal::ignore(),
+                                    .right_press = zModal::end(0),
+                                    .right_release = zModal::ignore()};
 
 void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s.DEF", def_str[band]); }
 }  // namespace

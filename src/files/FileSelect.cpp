@@ -28,8 +28,10 @@ bool wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
 
 // The timer and Ctrl-Break pass the dialog by.  The right button is the
 // dialog's: it ends a drag of the scroll bar's thumb and does nothing else.
-constexpr zModal::Policy kDialogPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
-                                       .right_press = zModal::handle(), .right_release = zModal::handle()};
+constexpr zModal::Policy kDialogPolicy{.timer = zModal::ignore(),
+                                       .ctrl_break = zModal::ignore(),
+                                       .right_press = zModal::handle(),
+                                       .right_release = zModal::handle()};
 }  // namespace
 
 FileSelect::FileSelect(int row, int col, zAttrSet atr, zAttrSet notice_atr, int open_mode, char* pattern, int attr,

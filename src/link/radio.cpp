@@ -147,9 +147,10 @@ int chk_ESC_Key() {
 
 void wait() {
     // Anything but a move of the mouse.
-    static constexpr zModal::Policy any_event{
-        .timer = zModal::end(0), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
-        .right_release = zModal::end(0)};
+    static constexpr zModal::Policy any_event{.timer = zModal::end(0),
+                                              .ctrl_break = zModal::end(0),
+                                              .right_press = zModal::end(0),
+                                              .right_release = zModal::end(0)};
     zModal::run(any_event, [](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kMouse && ev.code == pc::kMoved) return std::nullopt;
         return 0;

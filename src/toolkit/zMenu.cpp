@@ -139,7 +139,7 @@ int zMenu::select(int start) {
         if (first) cur_ = first;
     }
     move_to(cur_);
-    return zModal::run(kMenuPolicy, [this](const zEvent& ev) -> std::optional<int> {
+    return zModal::run(kMenuPolicy, &last_event, [this](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             switch (k) {
@@ -183,5 +183,5 @@ int zMenu::select(int start) {
             return kPass;
         }
         return std::nullopt;
-    }, &last_event);
+    });
 }

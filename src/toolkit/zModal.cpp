@@ -20,7 +20,9 @@ const Rule* rule_for(const Policy& p, const zEvent& ev) {
 }
 }  // namespace
 
-int run(const Policy& policy, const Handler& handler, zEvent* last) {
+int run(const Policy& policy, const Handler& handler) { return run(policy, nullptr, handler); }
+
+int run(const Policy& policy, zEvent* last, const Handler& handler) {
     for (;;) {
         zEvent ev = zEQ.get(policy.mask, 1);
         if (last) *last = ev;

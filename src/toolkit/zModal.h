@@ -45,9 +45,11 @@ struct Policy {
 using Handler = std::function<std::optional<int>(const zEvent&)>;
 
 // Waits (in the one wait, no polling) until the policy or the handler ends
-// the loop; returns the result.  `last`, when given, receives every event as
-// it is fetched, before the handler sees it, so after the return it holds
-// the event that ended the loop unless the handler wrote it since.
-int run(const Policy& policy, const Handler& handler, zEvent* last = nullptr);
+// the loop; returns the result.
+int run(const Policy& policy, const Handler& handler);
+// The same; `last` receives every event as it is fetched, before the handler
+// sees it, so after the return it holds the event that ended the loop unless
+// the handler wrote it since.
+int run(const Policy& policy, zEvent* last, const Handler& handler);
 
 }  // namespace zModal

@@ -46,21 +46,20 @@ zNotice::zNotice(int row, int col, zAttrSet atr, const char* text, int) {
 
 zNotice::~zNotice() = default;
 
-// A notice goes on anything the technician does but moving or letting go of
-// the mouse, and on the timer that one that goes by itself has set.
-constexpr zModal::Policy kNoticePolicy{
-    .timer = zModal::end(0), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
-    .right_release = zModal::handle()};
+// A notice goes on a key, a press of either button or Ctrl-Break, and on the
+// timer that one that goes by itself has set; moving the mouse or letting go
+// of a button does nothing.
+constexpr zModal::Policy kNoticePolicy{.timer = zModal::end(0),
+                                       .ctrl_break = zModal::end(0),
+                                       .right_press = zModal::end(0),
+                                       .right_release = zModal::handle()};
 
 zEvent zNotice::wait() {
     zEvent ev;
-    zModal::run(
-        kNoticePolicy,
-        [](const zEvent& e) -> std::optional<int> {
-            if (e.type == pc::kKey || (e.type == pc::kMouse && e.code == pc::kLeftDown)) return 0;
-            return std::nullopt;
-        },
-        &ev);
+    zModal::run(kNoticePolicy, &ev, [](const zEvent& e) -> std::optional<int> {
+        if (e.type == pc::kKey || (e.type == pc::kMouse && e.code == pc::kLeftDown)) return 0;
+        return std::nullopt;
+    });
     return ev;
 }
 
@@ -79,12 +78,13 @@ zDecision::zDecision(int row, int col, const char* text, zAttrSet atr, int) {
 zDecision::~zDecision() = default;
 
 // Ctrl-Break and the right button answer no; the timer is no answer.
-constexpr zModal::Policy kDecisionPolicy{
-    .timer = zModal::ignore(), .ctrl_break = zModal::end(0), .right_press = zModal::end(0),
-    .right_release = zModal::handle()};
+constexpr zModal::Policy kDecisionPolicy{.timer = zModal::ignore(),
+                                         .ctrl_break = zModal::end(0),
+                                         .right_press = zModal::end(0),
+                                         .right_release = zModal::handle()};
 
 bool zDecision::choice() {
-    return zModal::run(kDecisionPolicy, [this](const zEvent& ev) -> std::optional<int> {
+    int yes = zModal::run(kDecisionPolicy, [this](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             uint8_t c = static_cast<uint8_t>(k & 0xFF);
@@ -95,5 +95,6 @@ bool zDecision::choice() {
             if (cancel_->handle(ev)) return 0;
         }
         return std::nullopt;
-    }) != 0;
+    });
+    return yes != 0;
 }

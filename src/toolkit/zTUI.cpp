@@ -77,7 +77,7 @@ int zTUI::source(zEvent& ev, int16_t& out, int16_t redraw_status) {
     out = 0;
     if (redraw_status) status(status_.c_str());
     // One event a call: the main loop is the caller's.
-    return zModal::run(kSourcePolicy, [this, &ev](const zEvent&) -> std::optional<int> {
+    return zModal::run(kSourcePolicy, &ev, [this, &ev](const zEvent&) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);
             if (k == pc::key::F10) return run_menu(1, ev);
@@ -86,7 +86,7 @@ int zTUI::source(zEvent& ev, int16_t& out, int16_t redraw_status) {
             if (int m = title_at(ev.row, ev.col)) return run_menu(m, ev);
         }
         return kPass;
-    }, &ev);
+    });
 }
 
 int zTUI::run_menu(int menu, zEvent& ev) {

@@ -10,8 +10,10 @@ const char* item_text(const zMenuData& d, int i) { return d.items && d.items[i] 
 // Timer and Ctrl-Break events neither close nor change the list.  The right
 // button is the list's: it ends a drag of the scroll bar's thumb, and
 // otherwise cancels (process_event).
-constexpr zModal::Policy kListPolicy{.timer = zModal::ignore(), .ctrl_break = zModal::ignore(),
-                                     .right_press = zModal::handle(), .right_release = zModal::handle()};
+constexpr zModal::Policy kListPolicy{.timer = zModal::ignore(),
+                                     .ctrl_break = zModal::ignore(),
+                                     .right_press = zModal::handle(),
+                                     .right_release = zModal::handle()};
 }  // namespace
 
 int16_t BigMenu::widest(const zMenuData& d) {

@@ -275,7 +275,7 @@ TEST_F(FileDialog, OkReturnsTheNameAsItStandsAndCancelCancels) {
 
 TEST_F(FileDialog, TimerCtrlBreakAndTheRightButtonLeaveTheDialogAsItIs) {
     zEQ.set_timer(1);
-    pc.ctrl_break(pc.clock() + 50);  // after the timer's tick
+    pc.ctrl_break(pc.clock() + 50);             // after the timer's tick
     pc.mouse(pc::kRightDown, C + 8, R + 6, 2);  // on the second list row
     pc.mouse(pc::kRightUp, C + 8, R + 6);
     pc.mouse(pc::kLeftDown, C + 23, R + 11, 1);  // OK

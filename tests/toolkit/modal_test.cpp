@@ -28,8 +28,8 @@ TEST_F(ModalLoop, TheRulesDecideTimerCtrlBreakAndTheRightButtonBeforeTheHandler)
         const char* what;
         Shared event;
         zModal::Rule rule;
-        int result;     // what run() returns
-        size_t seen;    // events the handler saw
+        int result;   // what run() returns
+        size_t seen;  // events the handler saw
     } cases[] = {
         {"timer ends", kTimerTick, zModal::end(-3), -3, 0},
         {"timer ignored", kTimerTick, zModal::ignore(), 1, 1},
@@ -48,8 +48,10 @@ TEST_F(ModalLoop, TheRulesDecideTimerCtrlBreakAndTheRightButtonBeforeTheHandler)
         SCOPED_TRACE(k.what);
         seen.clear();
         zEQ.reset();
-        zModal::Policy p{.timer = zModal::handle(), .ctrl_break = zModal::handle(),
-                         .right_press = zModal::handle(), .right_release = zModal::handle()};
+        zModal::Policy p{.timer = zModal::handle(),
+                         .ctrl_break = zModal::handle(),
+                         .right_press = zModal::handle(),
+                         .right_release = zModal::handle()};
         int16_t type = pc::kTimer, code = 0;
         switch (k.event) {
             case kTimerTick:
@@ -77,7 +79,7 @@ TEST_F(ModalLoop, TheRulesDecideTimerCtrlBreakAndTheRightButtonBeforeTheHandler)
                 break;
         }
         zEvent last;
-        EXPECT_EQ(zModal::run(p, noting(type, code), &last), k.result);
+        EXPECT_EQ(zModal::run(p, &last, noting(type, code)), k.result);
         EXPECT_EQ(seen.size(), k.seen);
         // The event that ended the loop is the caller's to look at.
         EXPECT_EQ(last.type, k.result == 1 ? int16_t{pc::kKey} : type);
@@ -95,8 +97,10 @@ TEST_F(ModalLoop, TheHandlerSeesEverythingElseAndWaitsOnUntilItGivesAValue) {
     pc.key(pc::key::Down);
     pc.key(pc::key::Enter, 400);
     int32_t start = pc.clock();
-    zModal::Policy p{.timer = zModal::end(-3), .ctrl_break = zModal::end(-3),
-                     .right_press = zModal::end(-2), .right_release = zModal::ignore()};
+    zModal::Policy p{.timer = zModal::end(-3),
+                     .ctrl_break = zModal::end(-3),
+                     .right_press = zModal::end(-2),
+                     .right_release = zModal::ignore()};
     EXPECT_EQ(zModal::run(p, noting(pc::kBreak, 0)), 1);
     ASSERT_EQ(seen.size(), 4u);
     EXPECT_EQ(seen[0].code, pc::kMoved);
@@ -116,8 +120,11 @@ TEST_F(ModalLoop, AKeysOnlyMaskDropsTheRestAndLeavesTheTimerSet) {
     pc.mouse(pc::kRightDown, 10, 10, 2);
     pc.ctrl_break();
     pc.key(pc::key::of_char('r'), pc.clock() + 100);
-    zModal::Policy keys{.mask = pc::kKey, .timer = zModal::end(-3), .ctrl_break = zModal::end(-3),
-                        .right_press = zModal::end(-2), .right_release = zModal::ignore()};
+    zModal::Policy keys{.mask = pc::kKey,
+                        .timer = zModal::end(-3),
+                        .ctrl_break = zModal::end(-3),
+                        .right_press = zModal::end(-2),
+                        .right_release = zModal::ignore()};
     EXPECT_EQ(zModal::run(keys, [](const zEvent& ev) -> std::optional<int> { return ev.code & 0xFF; }), 'r');
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(zEQ.get(255, 0).type, pc::kTimer);
@@ -129,10 +136,14 @@ TEST_F(ModalLoop, ALoopInsideAHandlerEndsByItsOwnPolicy) {
     pc.key(pc::key::F10);
     pc.ctrl_break();
     pc.ctrl_break();
-    zModal::Policy outer{.timer = zModal::ignore(), .ctrl_break = zModal::end(7),
-                         .right_press = zModal::handle(), .right_release = zModal::handle()};
-    zModal::Policy inner{.timer = zModal::ignore(), .ctrl_break = zModal::end(-3),
-                         .right_press = zModal::handle(), .right_release = zModal::handle()};
+    zModal::Policy outer{.timer = zModal::ignore(),
+                         .ctrl_break = zModal::end(7),
+                         .right_press = zModal::handle(),
+                         .right_release = zModal::handle()};
+    zModal::Policy inner{.timer = zModal::ignore(),
+                         .ctrl_break = zModal::end(-3),
+                         .right_press = zModal::handle(),
+                         .right_release = zModal::handle()};
     int inner_result = 0;
     int r = zModal::run(outer, [&](const zEvent&) -> std::optional<int> {
         inner_result = zModal::run(inner, [](const zEvent&) -> std::optional<int> { return std::nullopt; });
