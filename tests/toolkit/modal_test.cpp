@@ -23,26 +23,35 @@ protected:
 // Each of the shared events, under each rule: ending with the rule's result
 // unseen by the handler, dropped unseen, or handed to the handler.
 TEST_F(ModalLoop, TheRulesDecideTimerCtrlBreakAndTheRightButtonBeforeTheHandler) {
-    enum Shared { kTimerTick, kCtrlBreak, kRightPress, kRightRelease };
+    // A shared event: the policy's rule for it and the input that brings it
+    // (none for the timer, which the queue raises).
+    struct Shared {
+        zModal::Rule zModal::Policy::*rule;
+        pc::Input input;
+    };
+    const Shared tick{&zModal::Policy::timer, {pc::kTimer, 0, 0, 0, 0}};
+    const Shared brk{&zModal::Policy::ctrl_break, {pc::kBreak, 0, 0, 0, 0}};
+    const Shared press{&zModal::Policy::right_press, {pc::kMouse, pc::kRightDown, 40, 12, 2}};
+    const Shared release{&zModal::Policy::right_release, {pc::kMouse, pc::kRightUp, 40, 12, 0}};
     struct Case {
         const char* what;
-        Shared event;
+        const Shared& event;
         zModal::Rule rule;
         int result;   // what run() returns
         size_t seen;  // events the handler saw
     } cases[] = {
-        {"timer ends", kTimerTick, zModal::end(-3), -3, 0},
-        {"timer ignored", kTimerTick, zModal::ignore(), 1, 1},
-        {"timer handled", kTimerTick, zModal::handle(), 50, 1},
-        {"Ctrl-Break ends", kCtrlBreak, zModal::end(-3), -3, 0},
-        {"Ctrl-Break ignored", kCtrlBreak, zModal::ignore(), 1, 1},
-        {"Ctrl-Break handled", kCtrlBreak, zModal::handle(), 50, 1},
-        {"right press ends", kRightPress, zModal::end(-2), -2, 0},
-        {"right press ignored", kRightPress, zModal::ignore(), 1, 1},
-        {"right press handled", kRightPress, zModal::handle(), 50, 1},
-        {"right release ends as Esc", kRightRelease, zModal::end(pc::key::Esc), pc::key::Esc, 0},
-        {"right release ignored", kRightRelease, zModal::ignore(), 1, 1},
-        {"right release handled", kRightRelease, zModal::handle(), 50, 1},
+        {"timer ends", tick, zModal::end(-3), -3, 0},
+        {"timer ignored", tick, zModal::ignore(), 1, 1},
+        {"timer handled", tick, zModal::handle(), 50, 1},
+        {"Ctrl-Break ends", brk, zModal::end(-3), -3, 0},
+        {"Ctrl-Break ignored", brk, zModal::ignore(), 1, 1},
+        {"Ctrl-Break handled", brk, zModal::handle(), 50, 1},
+        {"right press ends", press, zModal::end(-2), -2, 0},
+        {"right press ignored", press, zModal::ignore(), 1, 1},
+        {"right press handled", press, zModal::handle(), 50, 1},
+        {"right release ends as Esc", release, zModal::end(pc::key::Esc), pc::key::Esc, 0},
+        {"right release ignored", release, zModal::ignore(), 1, 1},
+        {"right release handled", release, zModal::handle(), 50, 1},
     };
     for (const auto& k : cases) {
         SCOPED_TRACE(k.what);
@@ -52,41 +61,24 @@ TEST_F(ModalLoop, TheRulesDecideTimerCtrlBreakAndTheRightButtonBeforeTheHandler)
                          .ctrl_break = zModal::handle(),
                          .right_press = zModal::handle(),
                          .right_release = zModal::handle()};
-        int16_t type = pc::kTimer, code = 0;
-        switch (k.event) {
-            case kTimerTick:
-                p.timer = k.rule;
-                zEQ.set_timer(1);
-                pc.key(pc::key::Enter, pc.clock() + 50);  // after the tick
-                break;
-            case kCtrlBreak:
-                p.ctrl_break = k.rule;
-                type = pc::kBreak;
-                pc.ctrl_break();
-                pc.key(pc::key::Enter);
-                break;
-            case kRightPress:
-                p.right_press = k.rule;
-                type = pc::kMouse, code = pc::kRightDown;
-                pc.mouse(pc::kRightDown, 40, 12, 2);
-                pc.key(pc::key::Enter);
-                break;
-            case kRightRelease:
-                p.right_release = k.rule;
-                type = pc::kMouse, code = pc::kRightUp;
-                pc.mouse(pc::kRightUp, 40, 12, 0);
-                pc.key(pc::key::Enter);
-                break;
+        p.*k.event.rule = k.rule;
+        const pc::Input& in = k.event.input;
+        if (in.type == pc::kTimer) {
+            zEQ.set_timer(1);
+            pc.key(pc::key::Enter, pc.clock() + 50);  // after the tick
+        } else {
+            pc.push(in);
+            pc.key(pc::key::Enter);
         }
         zEvent last;
-        EXPECT_EQ(zModal::run(p, &last, noting(type, code)), k.result);
+        EXPECT_EQ(zModal::run(p, &last, noting(in.type, in.code)), k.result);
         EXPECT_EQ(seen.size(), k.seen);
         // The event that ended the loop is the caller's to look at.
-        EXPECT_EQ(last.type, k.result == 1 ? int16_t{pc::kKey} : type);
+        EXPECT_EQ(last.type, k.result == 1 ? int16_t{pc::kKey} : in.type);
         // A loop that ends leaves what follows for the next wait.
         EXPECT_EQ(pc.script_left(), k.result == 1 ? 0u : 1u);
         pc.advance_ms(1000);
-        for (pc::Input in; pc.read_input(in);) {
+        for (pc::Input rest; pc.read_input(rest);) {
         }
     }
 }
