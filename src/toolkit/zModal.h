@@ -4,8 +4,10 @@
 // the object's policy; every other event goes to the object's handler, which
 // ends the loop by returning a value.
 //
-// The policy of each object is written beside its loop, e.g. a menu's:
-//   {.timer = zModal::end(-3), .ctrl_break = zModal::end(-3), .right_press = zModal::end(-2)}
+// The policy of each object is written beside its handler and names all four
+// rules, e.g. a menu's: the timer and Ctrl-Break end it with -3, the right
+// button's press cancels with -2, its release is the menu's to handle:
+//   {.timer = end(-3), .ctrl_break = end(-3), .right_press = end(-2), .right_release = handle()}
 #pragma once
 
 #include <functional>
