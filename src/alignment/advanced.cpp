@@ -73,7 +73,7 @@ private:
         int16_t before = v;
         if (!change(v, row, how, kByteMax, 3)) return;
         sendStep({.row = row, .command = 0xC4, .selector = static_cast<int16_t>(row), .mode = 0, .wide = d_.wide != 0,
-                  .before = before, .value = &v, .flags = &d_.valid[row - 1], .bit = static_cast<uint8_t>(1 << i)});
+                  .before = before, .value = &v, .flags = &d_.valid[row - 1], .bit = channelBit(i)});
         delay(110);
     }
 };
@@ -140,9 +140,8 @@ private:
     // byte after it).
     void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t& v, int wideByte) {
         sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v,
-                  &d_.valid[wide() ? wideByte : wideByte + 1], channelBit());
+                  &d_.valid[wide() ? wideByte : wideByte + 1], channelBit(ch()));
     }
-    uint8_t channelBit() const { return static_cast<uint8_t>(1 << ch()); }
 
     void encoderOff() {
         if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
@@ -278,7 +277,7 @@ private:
         encoderOff();
         signallingOff();
         // The same selector for both bandwidths.
-        sendValue(row, selector, 0, wide(), before, v, &d_.valid[validByte], channelBit());
+        sendValue(row, selector, 0, wide(), before, v, &d_.valid[validByte], channelBit(ch()));
     }
 
     SubTone subTone_ = kNoSubTone;

@@ -110,3 +110,6 @@ extern int16_t rxVolume;
 
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
+
+// The bit of channel index i (0..2) in a group's adjusted flags.
+inline uint8_t channelBit(int i) { return static_cast<uint8_t>(1 << i); }

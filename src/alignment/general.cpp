@@ -53,8 +53,6 @@ void followNarrow(int16_t* narrow, const int16_t* wide, int gap, int16_t max) {
 
 using Channels = std::array<int16_t, 3>;
 Channels copy(const int16_t (&values)[3]) { return std::to_array(values); }
-// The adjusted flag of channel index i (0..2).
-uint8_t channelBit(int i) { return static_cast<uint8_t>(1 << i); }
 
 // The screens of the middle channel: the values of all three go to the
 // radio, channel 1, 3, then 2, so that the radio ends on channel 2.

@@ -42,7 +42,7 @@ private:
         int i = chIndex(d_.channel);
         uint8_t band = wide ? 2 : 1;  // the bandwidth's adjusted flag
         switch (row) {
-            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q', &d_.valid[17], static_cast<uint8_t>(1 << i)); break;
+            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q', &d_.valid[17], channelBit(i)); break;
             case 2:
                 if (send(row, how, rxVolume, 255, 3, 0, 'A', nullptr, 0)) delay(110);
                 break;
