@@ -71,12 +71,10 @@ private:
         int i = chIndex(d_.channel);
         int16_t& v = level(row)[i];
         int16_t before = v;
-        v = change(v, row, how, kByteMax, 3);
+        if (!change(v, row, how, kByteMax, 3)) return;
         sendStep({.row = row, .command = 0xC4, .selector = static_cast<int16_t>(row), .mode = 0, .wide = d_.wide != 0,
-                  .before = before, .after = v});
+                  .before = before, .value = &v, .flags = &d_.valid[row - 1], .bit = channelBit(i)});
         delay(110);
-        d_.valid[row - 1] |= static_cast<uint8_t>(1 << i);
-        data_edited = 1;
     }
 };
 }  // namespace
@@ -128,9 +126,8 @@ private:
             case 6: fsk(how); break;
             case 7: mic(how, 7, d_.micHigh, 'G', 3); break;
             case 8: mic(how, 8, d_.micLow, 'H', 4); break;
-            default: return;
+            default: break;
         }
-        data_edited = 1;
     }
 
     int ch() const { return chIndex(d_.channel); }
@@ -138,13 +135,13 @@ private:
     // The element of the current channel in the wide or the narrow array.
     int16_t& of(int16_t* wideArr, int16_t* narrowArr) { return (wide() ? wideArr : narrowArr)[ch()]; }
     // The value of a row for the bandwidth the radio is on: the wide selector
-    // of the pair, or the narrow one (lower case).
-    void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t v) {
-        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v);
+    // of the pair, or the narrow one (lower case); its adjusted flag is the
+    // channel's bit in the byte of the wide array (or of the narrow one, the
+    // byte after it).
+    void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t& v, int wideByte) {
+        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v,
+                  &d_.valid[wide() ? wideByte : wideByte + 1], channelBit(ch()));
     }
-    // Sets the channel's bit in the adjusted byte of the wide array (or of the
-    // narrow one, the byte after it).
-    void mark(int wideByte) { d_.valid[wide() ? wideByte : wideByte + 1] |= static_cast<uint8_t>(1 << ch()); }
 
     void encoderOff() {
         if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
@@ -194,11 +191,10 @@ private:
     void maxDeviation(Change how) {
         int16_t& v = of(d_.maxWide, d_.maxNarrow);
         int16_t before = v;
-        v = change(v, 1, how, kMaxDevMax, 3);
+        if (!change(v, 1, how, kMaxDevMax, 3)) return;
         encoderOff();
         signallingOff();
-        sendPair(1, 'M', 4, before, v);
-        mark(5);
+        sendPair(1, 'M', 4, before, v, 5);
     }
     void subTone(Change how, SubTone tone) {
         signallingOff();
@@ -218,9 +214,8 @@ private:
             subToneOn(tone);
         }
         int16_t before = v;
-        v = change(v, row, how, kToneLevelMax, 2, kLevelCol);
-        sendPair(row, ctcss ? 'T' : 'C', 5, before, v);
-        mark(ctcss ? 7 : 9);
+        if (!change(v, row, how, kToneLevelMax, 2, kLevelCol)) return;
+        sendPair(row, ctcss ? 'T' : 'C', 5, before, v, ctcss ? 7 : 9);
     }
     void dtmf(Change how) {
         codedSignal(kDtmf, d_.dtmfWide, d_.dtmfNarrow, 4, how, 'D', 11, [&] {
@@ -272,18 +267,17 @@ private:
     }
     void signalLevel(int16_t& v, int row, Change how, char selector, int validByte) {
         int16_t before = v;
-        v = change(v, row, how, kSignalLevelMax, 2, kLevelCol);
-        sendPair(row, selector, 0, before, v);
-        mark(validByte);
+        if (!change(v, row, how, kSignalLevelMax, 2, kLevelCol)) return;
+        sendPair(row, selector, 0, before, v, validByte);
     }
     void mic(Change how, int row, int16_t* values, int16_t selector, int validByte) {
         int16_t& v = values[ch()];
         int16_t before = v;
-        v = change(v, row, how, kByteMax, 3);
+        if (!change(v, row, how, kByteMax, 3)) return;
         encoderOff();
         signallingOff();
-        sendValue(row, selector, 0, wide(), before, v);  // the same selector for both bandwidths
-        d_.valid[validByte] |= static_cast<uint8_t>(1 << ch());
+        // The same selector for both bandwidths.
+        sendValue(row, selector, 0, wide(), before, v, &d_.valid[validByte], channelBit(ch()));
     }
 
     SubTone subTone_ = kNoSubTone;

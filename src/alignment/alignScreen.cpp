@@ -11,7 +11,9 @@
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
+#include "pc/pc.h"
 #include "state/colours.h"
+#include "state/globals.h"
 #include "toolkit/display.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
@@ -34,6 +36,7 @@ void alignScreen::run(const char* title, const char* name) {
         if (code <= 0) continue;
         int n = rows_.count;
         given_up_ = false;
+        taken_ = false;
         alignrecord.next_step();
         if (code <= n)
             action(code, kEdit);
@@ -41,6 +44,8 @@ void alignScreen::run(const char* title, const char* name) {
             action(code -= zMenu::kPgUpOffset, kUp);
         else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
             action(code -= zMenu::kPgDnOffset, kDown);
+        // Set when a value has gone to the radio, also when it did not change.
+        if (taken_) data_edited = 1;
         format(code);
         menu->refresh();
         // A Ctrl-Break pressed while the row's value was on its way.
@@ -52,17 +57,22 @@ void alignScreen::run(const char* title, const char* name) {
     message.reset();
 }
 
-int16_t alignScreen::change(int16_t v, int row, Change how, int16_t max, int16_t width, int col) {
-    if (how == kUp) ++v;
-    if (how == kDown) --v;
+bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col) {
     if (how == kEdit) {
         display::set_attr(menu1_atr[4]);
-        Number_editor ed(width);
-        ed.edit(row + kListRow, col, &v, 0);
+        Number_editor ed(width, 0, max);
+        int16_t typed = v;
+        if (ed.edit(row + kListRow, col, &typed, 0) == 0) return false;  // Esc
+        v = typed;
+        return true;
     }
-    if (v < 0) return max;
-    if (v > max) return 0;
-    return v;
+    // No wrap to the other end: from full power to none is one key away.
+    if (how == kUp ? v >= max : v <= 0) {
+        pc::the_pc().beep(0);
+        return false;
+    }
+    v = alignClamp(how == kUp ? v + 1 : v - 1, max);
+    return true;
 }
 
 void alignFormat(char* text, int size, const char* fmt, ...) {
@@ -85,12 +95,19 @@ Outcome alignScreen::sendStep(const ValueStep& step) {
     Outcome outcome = Outcome::kAbandoned;
     if (!given_up_) {
         tuneData.mode = step.mode;
-        tuneData.setTuneData(step.command, 0, 3, step.selector, step.after);
+        tuneData.setTuneData(step.command, 0, 3, step.selector, *step.value);
         outcome = outcome_of(tuneData.sendTuneData());
         given_up_ = outcome == Outcome::kAbandoned;
     }
     // A value given up with Esc is one the radio did not take, too.
-    record(step, outcome == Outcome::kAcknowledged);
+    bool taken = outcome == Outcome::kAcknowledged;
+    record(step, taken);
+    if (taken) {
+        taken_ = true;
+        if (step.flags) *step.flags |= step.bit;
+    } else {
+        *step.value = step.before;
+    }
     return outcome;
 }
 
@@ -112,7 +129,7 @@ void alignScreen::record(const ValueStep& step, bool taken) const {
     c.channel = per_channel ? d_.channel : 0;
     c.wide = per_band ? (step.wide ? 1 : 0) : -1;
     c.from = step.before;
-    c.to = step.after;
+    c.to = *step.value;
     c.taken = taken;
     alignrecord.value(c);
 }

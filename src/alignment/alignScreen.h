@@ -34,9 +34,11 @@ protected:
     virtual void end() {}
 
     // The common part of a row action: v stepped by one, or typed in a field
-    // of `width` at screen row row + 5, column `col`; then wrapped into
-    // 0..max (below 0 gives max, above max gives 0).
-    static int16_t change(int16_t v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
+    // of `width` at screen row row + 5, column `col`.  Values stop at their
+    // ends: a step beyond 0 or max rings the bell, the editor takes only a
+    // number from 0 to max, and Esc leaves the editor with the value as it
+    // was.  False in those cases: v is unchanged and nothing is to be sent.
+    static bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
 
     // One value of a row sent to the radio with the live tuning command.
     struct ValueStep {
@@ -45,17 +47,23 @@ protected:
         int16_t selector;  // the value's selector, or the power level
         int16_t mode;      // how the value becomes its radio byte (tuneData.mode)
         bool wide;         // the value's bandwidth
-        int16_t before;    // the value as it was
-        int16_t after;     // the value sent
+        int16_t before;    // the value as the radio holds it
+        int16_t* value;    // the value in the data set, holding the one to send
+        uint8_t* flags;    // its adjusted flags (none for the volume)
+        uint8_t bit;       // its bit in them
     };
     // Every value step of the screens goes out here, on the test channel the
     // radio is on (d_.channel); the result says what became of it.  The
-    // command is repeated while the radio does not take it.
+    // command is repeated while the radio does not take it.  A value the radio
+    // takes gets its adjusted flag and makes the data edited; one it does not
+    // take (or one given up) goes back to `before`, so that the row, a saved
+    // file and the record say what the radio holds.
     Outcome sendStep(const ValueStep& step);
     // A value of the set-value command (0xB4), one step of a row.
-    Outcome sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t after) {
+    Outcome sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t& value,
+                      uint8_t* flags, uint8_t bit) {
         return sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide,
-                         .before = before, .after = after});
+                         .before = before, .value = &value, .flags = flags, .bit = bit});
     }
     // Any other command of a row action: a channel switch, a tone, code or
     // signalling frame, a reset.  Once a command of the action has been given
@@ -85,6 +93,7 @@ private:
     const zBitVec& allowed_;
     const char* name_ = "";
     bool given_up_ = false;
+    bool taken_ = false;  // the radio took a value of the current row action
 
     // The alignment record's line of a value step.
     void record(const ValueStep& step, bool taken) const;
@@ -101,3 +110,6 @@ extern int16_t rxVolume;
 
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
+
+// The bit of channel index i (0..2) in a group's adjusted flags.
+inline uint8_t channelBit(int i) { return static_cast<uint8_t>(1 << i); }

@@ -93,9 +93,8 @@ private:
             case 2: maxDeviation(how); break;
             case 3: squelch(how, 1); break;
             case 4: squelch(how, 0); break;
-            default: return;
+            default: break;
         }
-        data_edited = 1;
     }
     void end() override { d_.channel = 2; }
 
@@ -105,36 +104,32 @@ private:
             delay(110);
         }
         Channels before = copy(d_.txPwrHigh);
-        d_.txPwrHigh[1] = change(d_.txPwrHigh[1], 1, how, kByteMax, 3);
+        if (!change(d_.txPwrHigh[1], 1, how, kByteMax, 3)) return;
         carryOver(d_.txPwrHigh, txPwrHighDef, kByteMax);
         sendThreeChannels([&](int i) {
             sendStep({.row = 1, .command = 0xC4, .selector = 1, .mode = 0, .wide = true, .before = before[i],
-                      .after = d_.txPwrHigh[i]});
+                      .value = &d_.txPwrHigh[i], .flags = &d_.valid[0], .bit = channelBit(i)});
         });
-        d_.valid[0] |= 7;
     }
     void maxDeviation(Change how) {
         toWide(1);
         Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
-        d_.maxWide[1] = change(d_.maxWide[1], 2, how, kMaxDevMax, 3);
+        if (!change(d_.maxWide[1], 2, how, kMaxDevMax, 3)) return;
         carryOver(d_.maxWide, maxWideDef, kMaxDevMax);
         followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, kMaxDevMax);
         sendThreeChannels([&](int i) {
-            sendValue(2, 'M', 4, true, wideBefore[i], d_.maxWide[i]);
-            sendValue(2, 'm', 4, false, narrowBefore[i], d_.maxNarrow[i]);
+            sendValue(2, 'M', 4, true, wideBefore[i], d_.maxWide[i], &d_.valid[5], channelBit(i));
+            sendValue(2, 'm', 4, false, narrowBefore[i], d_.maxNarrow[i], &d_.valid[6], channelBit(i));
         });
-        d_.valid[5] |= 7;
-        d_.valid[6] |= 7;
     }
     void squelch(Change how, int16_t wide) {
         toWide(wide);
         int row = wide ? 3 : 4;
         int16_t& v = wide ? d_.sqlWide : d_.sqlNarrow;
         int16_t before = v;
-        v = change(v, row, how, kByteMax, 3);
-        sendValue(row, wide ? 'S' : 's', 6, wide != 0, before, v);
+        if (!change(v, row, how, kByteMax, 3)) return;
+        sendValue(row, wide ? 'S' : 's', 6, wide != 0, before, v, &d_.valid[19], wide ? 2 : 1);
         delay(110);
-        d_.valid[19] |= wide ? 2 : 1;
     }
 };
 
@@ -157,9 +152,6 @@ private:
             deviation(how, kCtcss, d_.ctcssWide, d_.ctcssNarrow, ctcssWideDef, 'T', 7);
         else if (row == 2)
             deviation(how, kDcs, d_.dcsWide, d_.dcsNarrow, dcsWideDef, 'C', 9);
-        else
-            return;
-        data_edited = 1;
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();
@@ -174,15 +166,14 @@ private:
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
         Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
-        wide[1] = change(wide[1], row, how, kToneDevMax, 2);
+        if (!change(wide[1], row, how, kToneDevMax, 2)) return;
         carryOver(wide, def, kToneDevMax);
         followNarrow(narrow, wide, kToneNarrowGap, kToneDevMax);
         sendThreeChannels([&](int i) {
-            sendValue(row, selector, 5, true, wideBefore[i], wide[i]);
-            sendValue(row, static_cast<int16_t>(selector + 0x20), 5, false, narrowBefore[i], narrow[i]);
+            sendValue(row, selector, 5, true, wideBefore[i], wide[i], &d_.valid[validByte], channelBit(i));
+            sendValue(row, static_cast<int16_t>(selector + 0x20), 5, false, narrowBefore[i], narrow[i],
+                      &d_.valid[validByte + 1], channelBit(i));
         });
-        d_.valid[validByte] |= 7;
-        d_.valid[validByte + 1] |= 7;
     }
 
     Tone toneOn_ = kNone;

@@ -40,27 +40,31 @@ private:
     void action(int row, Change how) override {
         bool wide = d_.wide != 0;
         int i = chIndex(d_.channel);
+        uint8_t band = wide ? 2 : 1;  // the bandwidth's adjusted flag
         switch (row) {
-            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q'); d_.valid[17] |= static_cast<uint8_t>(1 << i); break;
-            case 2: send(row, how, rxVolume, 255, 3, 0, 'A'); delay(110); break;
+            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q', &d_.valid[17], channelBit(i)); break;
+            case 2:
+                if (send(row, how, rxVolume, 255, 3, 0, 'A', nullptr, 0)) delay(110);
+                break;
             case 3:
-                send(row, how, wide ? d_.lineOutWide : d_.lineOutNarrow, 15, 2, 0, wide ? 'L' : 'l');
-                delay(110);
-                d_.valid[18] |= wide ? 2 : 1;
+                if (send(row, how, wide ? d_.lineOutWide : d_.lineOutNarrow, 15, 2, 0, wide ? 'L' : 'l', &d_.valid[18],
+                         band))
+                    delay(110);
                 break;
             case 4:
-                send(row, how, wide ? d_.sqlWide : d_.sqlNarrow, 255, 3, 6, wide ? 'S' : 's');
-                delay(110);
-                d_.valid[19] |= wide ? 2 : 1;
+                if (send(row, how, wide ? d_.sqlWide : d_.sqlNarrow, 255, 3, 6, wide ? 'S' : 's', &d_.valid[19], band))
+                    delay(110);
                 break;
-            default: return;
+            default: break;
         }
-        data_edited = 1;
     }
-    void send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector) {
+    // False when there was nothing to send.
+    bool send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector,
+              uint8_t* flags, uint8_t bit) {
         int16_t before = v;
-        v = change(v, row, how, max, width);
-        sendValue(row, selector, mode, d_.wide != 0, before, v);
+        if (!change(v, row, how, max, width)) return false;
+        sendValue(row, selector, mode, d_.wide != 0, before, v, flags, bit);
+        return true;
     }
 };
 }  // namespace

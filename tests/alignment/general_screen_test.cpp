@@ -33,35 +33,6 @@ TEST_F(GeneralScreenTest, TheListShowsLabelsValuesAndTheHighlightedRowsInstructi
     EXPECT_EQ(row_text(6, 20, 24), std::string(24, ' '));
 }
 
-TEST_F(GeneralScreenTest, TxPowerStepsAndTypedValuesWrapAtTheEnds) {
-    struct Case {
-        const char* what;
-        int16_t start;
-        std::vector<uint16_t> keys;
-        std::string typed;
-        int16_t stored;
-    } cases[] = {
-        {"Page Down at 0", 0, {PgDn}, "", 255},
-        {"Page Up at 255", 255, {PgUp}, "", 0},
-        {"typing 300", 17, {Enter}, "300", 0},
-        {"typing a negative number", 17, {Enter}, "-5", 255},
-        {"typing 200", 17, {Enter}, "200", 200},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        allradiodata.txPwrHigh[1] = c.start;
-        for (uint16_t k : c.keys) press({k});
-        if (!c.typed.empty()) {
-            type(c.typed);
-            press({Enter});
-        }
-        press({Esc});
-        allradiodata.editGeneral();
-        EXPECT_EQ(allradiodata.txPwrHigh[1], c.stored);
-        EXPECT_EQ(pc.script_left(), 0u);
-    }
-}
-
 TEST_F(GeneralScreenTest, TxPowerCarriesChannel2ToChannels1And3ClampedAtTheTop) {
     struct Case {
         const char* typed;
@@ -121,12 +92,12 @@ TEST_F(GeneralScreenTest, MaxDeviationSendsWideAndNarrowPerChannelThroughTheTabl
     EXPECT_EQ(allradiodata.valid[6], 7);
 }
 
-TEST_F(GeneralScreenTest, MaxDeviationWrapsAt180AndClampsTheOtherChannels) {
+TEST_F(GeneralScreenTest, MaxDeviationClampsTheOtherChannelsAt180) {
     maxWideDef[0] = 10;
     maxWideDef[1] = 0;
     maxWideDef[2] = 0;
-    allradiodata.maxWide[1] = 0;
-    press({Down, PgDn, Esc});
+    allradiodata.maxWide[1] = 179;
+    press({Down, PgUp, Esc});
     allradiodata.editGeneral();
     EXPECT_EQ(allradiodata.maxWide[1], 180);
     EXPECT_EQ(allradiodata.maxWide[0], 180);
@@ -242,15 +213,15 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
 }
 
 TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
-    allradiodata.dcsWide[1] = 45;
+    allradiodata.dcsWide[1] = 44;
     press({Down, PgUp, Esc});
     allradiodata.editGenTone();
     auto f = frames();
     ASSERT_EQ(f.size(), 12u);
     EXPECT_EQ(f[1], frame({0xB4, 0, 4, 0x82, 0x03, 0x5A}));
     EXPECT_EQ(f[2], to_channel(1, 1));
-    EXPECT_EQ(f[3], value('C', ToneDevData[0]));  // 45 + 1 wraps to 0
-    EXPECT_EQ(f[4], value('c', ToneDevData[0]));
+    EXPECT_EQ(f[3], value('C', ToneDevData[45]));
+    EXPECT_EQ(f[4], value('c', ToneDevData[40]));
     EXPECT_EQ(f.back(), frame({0xB4, 0, 4, 0x82, 0x04, 0xFF}));
     EXPECT_EQ(allradiodata.valid[9], 7);
     EXPECT_EQ(allradiodata.valid[10], 7);
@@ -296,7 +267,10 @@ TEST_F(GeneralScreenTest, EscWhileTheRadioKeepsAStepWaitingGivesUpTheRestOfTheSt
     allradiodata.editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), to_channel(1, 1), to_channel(1, 1)}));
     EXPECT_EQ(pc.script_left(), 0u);
-    EXPECT_EQ(allradiodata.txPwrHigh[1], 102);
+    // Neither step was taken: nothing of them is shown as taken.
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
+    EXPECT_EQ(allradiodata.valid[0], 0);
+    EXPECT_EQ(data_edited, 0);
     EXPECT_EQ(allradiodata.channel, 2);
 }
 
@@ -311,7 +285,7 @@ TEST_F(GeneralScreenTest, WithTheLeadPulledOneEscOnThePortNoticeEndsTheStep) {
     allradiodata.editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(pc.serial_line.setups, 3) << "two for the screen's channel switch, one for the step";
-    EXPECT_EQ(allradiodata.txPwrHigh[1], 101);
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
     // The notice tells its keys on a line of its own, inside the box.
     const pc::Video& notice = pc.frames[pc.frames.size() - 2];
     EXPECT_EQ(notice.text(9, 22, 21), "Problem with COM port");

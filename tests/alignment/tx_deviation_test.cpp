@@ -235,29 +235,6 @@ TEST_F(TxDeviationTest, DcsEscInThePickKeepsTheCodeAndStillSwitchesItOn) {
     EXPECT_EQ(allradiodata.dcsIdx, 90);
 }
 
-TEST_F(TxDeviationTest, LevelsWrapAtTheirRowsMaximum) {
-    struct Case {
-        int row;
-        int16_t* level;
-        uint16_t key;
-        int16_t start, after;
-    } cases[] = {
-        {1, &allradiodata.maxWide[1], PgUp, 180, 0},     {2, &allradiodata.ctcssWide[1], PgUp, 45, 0},
-        {3, &allradiodata.dcsWide[1], PgDn, 0, 45},      {4, &allradiodata.dtmfWide[1], PgUp, 15, 0},
-        {5, &allradiodata.toneWide[1], PgUp, 15, 0},     {6, &allradiodata.fskWide[1], PgUp, 15, 0},
-        {7, &allradiodata.micHigh[1], PgUp, 255, 0},     {8, &allradiodata.micLow[1], PgDn, 0, 255},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.row);
-        *c.level = c.start;
-        down(c.row - 1);
-        press({c.key, Esc});
-        run();
-        EXPECT_EQ(*c.level, c.after);
-        forget();
-    }
-}
-
 TEST_F(TxDeviationTest, NarrowEditsTheNarrowArraysAndMicRowsKeepTheirSelectors) {
     allradiodata.wide = 0;
     allradiodata.channel = 3;
@@ -315,4 +292,9 @@ TEST_F(TxDeviationTest, AStepGivenUpSendsNothingMoreButLeavingStillResetsTheRadi
     EXPECT_EQ(run(), (std::vector<std::string>{frame({0xB4, 0, 4, 0x82, 0x01, 5}), value('T', ToneDevData[11]),
                                                 kModeReset, kDtmfMode}));
     EXPECT_EQ(pc.script_left(), 0u);
+    // The CTCSS level was taken, the DTMF level never went.
+    EXPECT_EQ(allradiodata.ctcssWide[1], 11);
+    EXPECT_EQ(allradiodata.valid[7], 2);
+    EXPECT_EQ(allradiodata.dtmfWide[1], 0);
+    EXPECT_EQ(allradiodata.valid[11], 0);
 }

@@ -53,31 +53,37 @@ wait_for "Problem with COM port" 5
 keys Space
 sleep 0.5
 wait_for "Problem with COM port" 5
-clear_port_notices 1 Escape "High Power       177"
+clear_port_notices 1 Escape "High Power       176"
 screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after Esc"
+# The step was given up: the row shows what the radio holds.
+row 6 | grep -q "High Power       176" || fail "a step given up is shown as taken: $(row 6)"
 
 # TALVO is still usable: the radio is back on the same line; the next step works.
 e2e_sim_log again.log --announce-delay 300
 log_mark
 keys PPage
-wait_for "High Power       178" 10
+wait_for "High Power       177" 10
 wait_acked 1
-expect_frames "$(frame C4 00 03 01 B2)"
+expect_frames "$(frame C4 00 03 01 B1)"
 keys Escape
 wait_gone "High Power"
 
 # A step on General Alignment with the lead pulled: each of its channel
-# switches and sends meets the missing device (channel 2 High is 178 from
+# switches and sends meets the missing device (channel 2 High is 177 from
 # the TX Power screen).  Count the notices the
 # technician has to clear for that one key.
 log_mark
 keys M-g Enter
-wait_for "TX Power         178"
+wait_for "TX Power         177"
 wait_acked 1
 e2e_sim_stop
 keys PPage
-clear_port_notices 20 Escape "TX Power         179"
-screen | grep -qF "TX Power         179" || fail "the step did not end"
+wait_for "Problem with COM port" 10
+clear_port_notices 20 Escape "TX Power         177"
+sleep 1   # room for a notice that must not come
+screen | grep -qF "Problem with COM port" && fail "a notice came after the step was given up"
+# Given up, the step is not shown as taken.
+screen | grep -qF "TX Power         177" || fail "the step did not end: $(row 6)"
 keys Escape
 wait_gone "General Alignment"
 e2e_sim_log back.log --announce-delay 300

@@ -36,7 +36,7 @@ wait_for "QM-4400 Alignment Software -- v 1.30" 10
 row 4 | grep -q "QM440001" || fail "serial number after abandoned commands"
 
 # TX Power: the channel switch and one step, each abandoned with Esc; the step
-# is not sent again after Esc, and the screen shows the new value.
+# is not sent again after Esc, and the screen keeps the value the radio holds.
 log_mark
 keys M-a Enter
 no_answer_then_esc 1
@@ -44,10 +44,21 @@ wait_for "High Power       176"
 log_mark
 keys PPage
 no_answer_then_esc 1
-wait_for "High Power       177"
+sleep 0.5
+row 6 | grep -q "High Power       176" || fail "a value the radio did not take is shown: $(row 6)"
 expect_frames "$(frame C4 00 03 01 B1)"
 keys Escape
 wait_gone "High Power"
+
+# A good radio on the line takes one step; then it stops acknowledging again.
+e2e_sim_stop
+e2e_sim_log good.log --announce-delay 300
+tx_power_screen
+tx_power_up
+keys Escape
+wait_gone "High Power"
+e2e_sim_stop
+e2e_sim_log noack1b.log --announce-delay 300 --fault noack
 
 # EXit with the values unconfirmed: TALVO stays and says why.
 keys F10 Up Enter

@@ -96,19 +96,22 @@ cmp -s <(head -c "$(stat -c %s "$E2E_DIR/first-session.log")" "$REC") "$E2E_DIR/
 expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.adj" "end        stored in radio" \
   "$START" "end        quit, nothing to store"
 
-# A radio that stops answering after the greeting and the screen's channel
-# switch (its fifth frame): the step it does not take, then the quit that it
-# does not confirm, left with Q.
+# A radio that stops answering after the greeting, the screen's channel
+# switch and one step (its eleventh frame): the step it does not take, shown
+# and recorded as not taken, then the quit that it does not confirm, left
+# with Q.
 cp "$REC" "$E2E_DIR/two-sessions.log"
 e2e_sim_stop
-e2e_sim_log mute.log --announce-delay 300 --fault mute-after=5
+e2e_sim_log mute.log --announce-delay 300 --fault mute-after=11
 e2e_restart "-d$E2E_DIR/radio"
 connect 0
-general_tx_power 176 0
+general_tx_power 176 1
 keys PPage
 wait_for "$NO_ANSWER" 10
 keys Escape
-wait_for "TX Power         177" 10
+wait_gone "$NO_ANSWER" 10
+sleep 0.5
+row 6 | grep -q "TX Power         177" || fail "the step not taken is shown: $(row 6)"
 keys Escape
 wait_gone "General Alignment"
 keys M-f Up Enter
@@ -123,5 +126,6 @@ NT="not taken  General Alignment, TX Power"
 tail -n +"$(($(wc -l <"$E2E_DIR/two-sessions.log") + 1))" "$REC" >"$E2E_DIR/third-session.log"
 cmp -s <(head -n "$(wc -l <"$E2E_DIR/two-sessions.log")" "$REC") "$E2E_DIR/two-sessions.log" ||
   fail "the third session changed the earlier lines"
-expect_record "$E2E_DIR/third-session.log" "$START" "$NT, High, 176 -> 177" "$NT, Low, 176 -> 177" \
-  "$NT, Mid, 176 -> 177" "end        quit without the radio's confirmation"
+expect_record "$E2E_DIR/third-session.log" "$START" "$TX, High, 176 -> 177" "$TX, Low, 176 -> 177" \
+  "$TX, Mid, 176 -> 177" "$NT, High, 177 -> 178" "$NT, Low, 177 -> 178" "$NT, Mid, 177 -> 178" \
+  "end        quit without the radio's confirmation"

@@ -74,16 +74,27 @@ keys NPage
 wait_for "Mid Power        127" 10
 wait_acked 1
 expect_frames "$(frame C4 00 03 02 7F)"
-# RETURN types a value: 300 is beyond 255 and wraps to 0.
+# RETURN types a value.  300 is beyond 255: Enter leaves it in the field to
+# be mended and sends nothing; Esc then leaves the value as it was.
 keys Up
 log_mark
 keys Enter
 raw 300
 wait_for "High Power       300"
 keys Enter
-wait_for "High Power       0  " 10
+sleep 0.5   # room for a frame that must not come
+row 6 | grep -q "High Power       300" || fail "the refused number left the field: $(row 6)"
+[ -z "$(frames_since)" ] || fail "a number beyond 255 sent: $(frames_since | tr '\n' '|')"
+keys Escape
+wait_for "High Power       176" 5
+[ -z "$(frames_since)" ] || fail "Esc in the editor sent: $(frames_since | tr '\n' '|')"
+# 255 itself goes.
+keys Enter
+raw 255
+keys Enter
+wait_for "High Power       255" 10
 wait_acked 1
-expect_frames "$(frame C4 00 03 01 00)"
+expect_frames "$(frame C4 00 03 01 FF)"
 log_mark
 keys Escape
 wait_gone "Mid Power"

@@ -166,6 +166,37 @@ TEST_F(FieldEditorTest, NumberEditorStoresWhatTheTextSays) {
     }
 }
 
+// With a range, only a whole number inside it ends the edit; anything else
+// rings the bell at Enter (Up, Down) and the edit goes on, so Esc is the way out.
+TEST_F(FieldEditorTest, ARangedNumberEditorEndsOnlyOnANumberInItsRange) {
+    struct Case {
+        const char* typed;
+        uint16_t end;
+        bool taken;
+        int16_t stored;
+    };
+    const Case cases[] = {
+        {"255", Enter, true, 255}, {"256", Enter, false, 9}, {"0", Enter, true, 0},   {"-1", Enter, false, 9},
+        {"+7", Enter, true, 7},    {" 8", Down, true, 8},    {"1-2", Enter, false, 9}, {"", Enter, false, 9},
+        {"-", Enter, false, 9},    {"300", Up, false, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.typed);
+        pc.beeps.clear();
+        Number_editor ed(3, 0, 255);
+        int16_t v = 9;
+        pc.key(CtrlEnd);
+        pc.keys(c.typed);
+        pc.key(c.end);
+        if (!c.taken) pc.key(Esc);
+        int16_t result = ed.edit(kRow, kCol, &v, 0);
+        EXPECT_EQ(result, c.taken ? (c.end == Enter ? 1 : c.end == Up ? 2 : 3) : 0);
+        EXPECT_EQ(v, c.stored);
+        EXPECT_EQ(pc.beeps.size(), c.taken ? 0u : 1u);
+        EXPECT_EQ(pc.script_left(), 0u);
+    }
+}
+
 TEST_F(FieldEditorTest, NumberEditorFirstKeyThenInteractive) {
     Number_editor ed(3);
     int16_t v = 200;
