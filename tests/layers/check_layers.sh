@@ -14,9 +14,10 @@ declare -A below=(
   [widgets]="toolkit pc"
   [state]="toolkit pc"
   [link]="state toolkit pc"
-  [alignment]="link widgets state toolkit pc"
+  [instrument]="pc"
+  [alignment]="instrument link widgets state toolkit pc"
   [files]="link widgets state toolkit pc"
-  [shell]="alignment files link widgets state toolkit pc"
+  [shell]="alignment files instrument link widgets state toolkit pc"
   [.]="shell"
 )
 
@@ -47,7 +48,8 @@ if [ "${1:-}" = "--self-test" ]; then
   cp -r "$src" "$tmp/src"
   check "$tmp/src" || { echo "the tree itself does not pass" >&2; exit 1; }
   for plant in 'link/radio.h:#include "shell/talvo.h"' 'state/globals.h:#include "link/radio.h"' \
-               'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"'; do
+               'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"' \
+               'instrument/session.h:#include "state/globals.h"'; do
     cp -r "$src/." "$tmp/src/"
     echo "${plant#*:}" >> "$tmp/src/${plant%%:*}"
     if check "$tmp/src" 2>/dev/null; then
