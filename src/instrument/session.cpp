@@ -46,9 +46,10 @@ bool reply_number(const std::string& reply, int field, double& out) {
     return true;
 }
 
-Status Session::fail(Fault f, const std::string& text) {
+// `text` is a copy: it may be the words of the transport closed here.
+Status Session::fail(Fault f, std::string text) {
     if (f == Fault::kGone) close();
-    return Status{f, text};
+    return Status{f, std::move(text)};
 }
 
 Status Session::lost(Io io, const std::string& what) {

@@ -65,7 +65,7 @@ public:
 
 private:
     Status query(const std::string& line, std::string& reply);
-    Status fail(Fault f, const std::string& text);
+    Status fail(Fault f, std::string text);
     Status lost(Io io, const std::string& what);
 
     Waiter& waiter_;
