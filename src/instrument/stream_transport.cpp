@@ -47,9 +47,17 @@ Io StreamTransport::receive(std::string& reply, int64_t deadline_ms) {
             framer_.add(buf, static_cast<size_t>(n));
             continue;
         }
-        if (n == 0) return gone("the instrument closed the connection");
-        if (errno == EINTR) continue;
-        if (errno != EAGAIN) return gone(std::string("the connection has gone (") + std::strerror(errno) + ")");
+        if (n == 0 && socket_) return gone("the instrument closed the connection");
+        if (n == 0) {
+            // A raw tty reads 0 both when nothing has come and when the line
+            // has hung up; poll() tells them apart.
+            pollfd p{fd_, POLLIN, 0};
+            if (::poll(&p, 1, 0) == 1 && p.revents) return gone("the line has gone");
+        } else if (errno == EINTR) {
+            continue;
+        } else if (errno != EAGAIN) {
+            return gone(std::string("the connection has gone (") + std::strerror(errno) + ")");
+        }
         Waiter::Woke w = waiter_.wait(fd_, POLLIN, deadline_ms);
         if (w == Waiter::kCancelled) return Io::kCancelled;
         if (w == Waiter::kTimedOut) {

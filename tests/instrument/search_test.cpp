@@ -122,8 +122,11 @@ TEST(TargetSearch, ANonMonotoneResponseStaysInsideTheLimitsAndTheStepLimit) {
         Bench b(wavy);
         SearchResult r = search_target(0, 255, start, 40.0, 1.0, b.probe());
         EXPECT_LE(r.steps, 10);
-        if (r.reached()) EXPECT_NEAR(wavy(r.value), 40.0, 1.0);
-        else EXPECT_EQ(r.outcome, Outcome::kNotReached);
+        if (r.reached()) {
+            EXPECT_NEAR(wavy(r.value), 40.0, 1.0);
+        } else {
+            EXPECT_EQ(r.outcome, Outcome::kNotReached);
+        }
     }
 }
 

@@ -177,7 +177,9 @@ TEST(InstrumentLinkSession, GarbageAndInstrumentErrorsStopWithTheInstrumentsRepl
         double v = 0;
         Status st = session.read(Measure::kPower, v);
         EXPECT_EQ(st.fault, c.fault) << st.text;
-        if (c.fault == Fault::kNone) EXPECT_EQ(v, 12.5);
+        if (c.fault == Fault::kNone) {
+            EXPECT_EQ(v, 12.5);
+        }
         else EXPECT_NE(st.text.find(c.shown), std::string::npos) << st.text;
     }
 }
