@@ -46,7 +46,8 @@ SearchResult search_peak(int lo, int hi, const ProbeFn& probe);
 
 // The tightest value at which the squelch still opens (a reading of 0.5 or
 // more is open): the open value next to the closed side, in at most twice
-// the target search's steps.
+// the target search's steps.  When the squelch opens everywhere or nowhere
+// the value given is `start`.  On kFailed the caller puts the value back.
 SearchResult search_open(int lo, int hi, int start, const ProbeFn& probe);
 
 }  // namespace instrument
