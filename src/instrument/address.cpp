@@ -1,8 +1,6 @@
 #include "instrument/address.h"
 
-#include <cerrno>
-#include <cstdlib>
-
+#include "instrument/text_file.h"
 #include "pc/serial_stream.h"
 
 namespace instrument {
@@ -10,14 +8,6 @@ namespace instrument {
 namespace {
 
 const char kForms[] = "tcp:HOST[:PORT], vxi11:HOST, serial:DEVICE[,BAUD] or usbtmc:/dev/usbtmcN";
-
-bool whole_number(const std::string& s, long lo, long hi, int& out) {
-    if (s.empty() || s.find_first_not_of("0123456789") != std::string::npos || s.size() > 9) return false;
-    long v = std::strtol(s.c_str(), nullptr, 10);
-    if (v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
 
 }  // namespace
 
@@ -41,11 +31,11 @@ bool parse_address(const std::string& text, Address& out, std::string& error) {
             if (close == std::string::npos) return fail("a '[' without its ']'");
             a.host = rest.substr(1, close - 1);
             std::string tail = rest.substr(close + 1);
-            if (!tail.empty() && (tail[0] != ':' || !whole_number(tail.substr(1), 1, 65535, a.port)))
+            if (!tail.empty() && (tail[0] != ':' || !parse_whole(tail.substr(1), 1, 65535, a.port)))
                 return fail("the port is a number from 1 to 65535");
         } else if (port != std::string::npos) {
             a.host = rest.substr(0, port);
-            if (!whole_number(rest.substr(port + 1), 1, 65535, a.port)) return fail("the port is a number from 1 to 65535");
+            if (!parse_whole(rest.substr(port + 1), 1, 65535, a.port)) return fail("the port is a number from 1 to 65535");
         } else {
             a.host = rest;
         }
@@ -59,7 +49,7 @@ bool parse_address(const std::string& text, Address& out, std::string& error) {
         size_t comma = rest.rfind(',');
         a.device = rest.substr(0, comma);
         if (comma != std::string::npos &&
-            (!whole_number(rest.substr(comma + 1), 1, 10000000, a.baud) || !pc::serial_speed_known(a.baud)))
+            (!parse_whole(rest.substr(comma + 1), 1, 10000000, a.baud) || !pc::serial_speed_known(a.baud)))
             return fail("the speed is one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
         if (a.device.empty() || a.device[0] != '/') return fail("the device is a full path (serial:/dev/ttyUSB0[,BAUD])");
     } else if (kind == "usbtmc") {

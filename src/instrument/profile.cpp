@@ -56,23 +56,6 @@ bool check_placeholders(const std::string& command, std::string& error) {
     return true;
 }
 
-bool to_int(const std::string& s, int lo, int hi, int& out) {
-    errno = 0;
-    char* end = nullptr;
-    long v = std::strtol(s.c_str(), &end, 10);
-    if (s.empty() || *end || errno || v < lo || v > hi) return false;
-    out = static_cast<int>(v);
-    return true;
-}
-
-bool to_double(const std::string& s, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
 }  // namespace
 
 bool Profile::matches(const std::string& idn) const {
@@ -144,10 +127,10 @@ bool parse_profile(const std::string& text, const std::string& file, Profile& ou
             } else if (key == "error") {
                 p.error = value;
             } else if (key == "timeout_ms") {
-                if (!to_int(value, 1, 600000, p.timeout_ms)) return fail(n, "timeout_ms must be a whole number from 1 to 600000");
+                if (!parse_whole(value, 1, 600000, p.timeout_ms)) return fail(n, "timeout_ms must be a whole number from 1 to 600000");
             } else if (key == "level_max_dbm") {
                 double v;
-                if (!to_double(value, v)) return fail(n, "level_max_dbm must be a number");
+                if (!parse_number(value, v)) return fail(n, "level_max_dbm must be a number");
                 p.level_max_dbm = v;
             } else {
                 return fail(n, "unknown key '" + key + "' in [instrument] (name, match, init, error, timeout_ms, level_max_dbm)");
@@ -166,13 +149,13 @@ bool parse_profile(const std::string& text, const std::string& file, Profile& ou
             if (!check_placeholders(value, why)) return fail(n, why);
             m.query = value;
         } else if (key == "field") {
-            if (!to_int(value, 1, 100, m.field)) return fail(n, "field must be a whole number from 1 to 100");
+            if (!parse_whole(value, 1, 100, m.field)) return fail(n, "field must be a whole number from 1 to 100");
         } else if (key == "scale") {
-            if (!to_double(value, m.scale) || m.scale == 0) return fail(n, "scale must be a number other than 0");
+            if (!parse_number(value, m.scale) || m.scale == 0) return fail(n, "scale must be a number other than 0");
         } else if (key == "settle_ms") {
-            if (!to_int(value, 0, 600000, m.settle_ms)) return fail(n, "settle_ms must be a whole number from 0 to 600000");
+            if (!parse_whole(value, 0, 600000, m.settle_ms)) return fail(n, "settle_ms must be a whole number from 0 to 600000");
         } else if (key == "average") {
-            if (!to_int(value, 1, 100, m.average)) return fail(n, "average must be a whole number from 1 to 100");
+            if (!parse_whole(value, 1, 100, m.average)) return fail(n, "average must be a whole number from 1 to 100");
         } else {
             return fail(n, "unknown key '" + key + "' (setup, query, field, scale, settle_ms, average)");
         }

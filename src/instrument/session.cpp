@@ -37,11 +37,9 @@ bool reply_number(const std::string& reply, int field, double& out) {
     }
     size_t comma = reply.find(',', from);
     std::string f = trim(reply.substr(from, comma == std::string::npos ? std::string::npos : comma - from));
-    if (f.empty()) return false;
-    char* end = nullptr;
-    double v = std::strtod(f.c_str(), &end);
+    double v;
     // 9.91E37 is SCPI's "not a number".
-    if (*end || !std::isfinite(v) || std::fabs(v) >= 9.9e37) return false;
+    if (!parse_number(f, v) || std::fabs(v) >= 9.9e37) return false;
     out = v;
     return true;
 }

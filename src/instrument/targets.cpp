@@ -56,14 +56,6 @@ bool fields_of(const std::string& line, std::vector<std::string>& out, std::vect
     return true;
 }
 
-bool number(const std::string& s, double& out) {
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (s.empty() || *end || !std::isfinite(v)) return false;
-    out = v;
-    return true;
-}
-
 std::string key_of(const Target& t) { return t.screen + "\n" + t.row + "\n" + name_key(t.band); }
 
 }  // namespace
@@ -111,11 +103,11 @@ bool Targets::parse(const std::string& text, const std::string& file, const Band
             t.kind = Target::kMax;
         } else if (f[3] == "open") {
             t.kind = Target::kOpen;
-        } else if (!number(f[3], t.value)) {
+        } else if (!parse_number(f[3], t.value)) {
             return fail("the target '" + f[3] + "' is not a number, max or open");
         }
         if (f[4] != "-") {
-            if (!number(f[4], t.tol) || t.tol < 0) return fail("the tolerance '" + f[4] + "' is not a number of 0 or more, or -");
+            if (!parse_number(f[4], t.tol) || t.tol < 0) return fail("the tolerance '" + f[4] + "' is not a number of 0 or more, or -");
         } else if (t.kind == Target::kValue) {
             return fail("a target number needs a tolerance");
         }
@@ -130,7 +122,7 @@ bool Targets::parse(const std::string& text, const std::string& file, const Band
             double x;
             if (eq == std::string::npos || !known)
                 return fail("unknown option '" + f[i] + "' (tone_hz=, level_v=, level_dbm=)");
-            if (!number(v, x)) return fail("the option " + k + " needs a number, not '" + v + "'");
+            if (!parse_number(v, x)) return fail("the option " + k + " needs a number, not '" + v + "'");
             if (t.options.count(k)) return fail("the option " + k + " given twice");
             t.options[k] = v;
         }

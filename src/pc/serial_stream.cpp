@@ -91,9 +91,7 @@ void SerialStream::flush_input() {
 
 void SerialStream::close() {
     if (fd_ < 0) return;
-    if (original_) tcsetattr(fd_, TCSANOW, original_.get());
-    ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
+    give_back_tty(fd_, original_.get());
     fd_ = -1;
     original_.reset();
 }
