@@ -1,6 +1,7 @@
-// Raw SCPI over TCP on sockets of our own: liblxi's raw mode gives no
-// descriptor to wait on together with the keyboard, frames nothing, takes a
-// refused connection for a made one and prints its time-outs on stderr.
+// Raw SCPI over TCP on sockets of our own.  liblxi's raw mode (1.18) gives
+// no descriptor to wait on together with the keyboard, frames nothing and
+// prints its time-outs on stderr; worse, it takes a refused connection for a
+// made one, and its first send then raises SIGPIPE.
 #include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>

@@ -6,7 +6,9 @@
 #include <lxi.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <signal.h>
 #include <sys/mman.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include "fake_scpi.h"
@@ -172,4 +174,17 @@ TEST(InstrumentLinkLibrary, WhatLiblxiPrintsIsCaughtAndStandardErrorStaysSilent)
     close(watch);
     EXPECT_EQ(written, 0) << "something reached standard error";
     EXPECT_NE(said.find("Timeout"), std::string::npos) << "caught: " << said;
+}
+
+TEST(InstrumentLinkLibrary, ALibraryWritingIntoADroppedConnectionDoesNotEndTheProgram) {
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    close(pair[1]);
+    ssize_t n = 0;
+    quietly([&] { n = write(pair[0], "x", 1); });  // SIGPIPE's default would end the tests here
+    EXPECT_EQ(n, -1);
+    sigset_t pending;
+    sigpending(&pending);
+    EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "left to strike later";
+    close(pair[0]);
 }
