@@ -378,11 +378,15 @@ bool TermiosSerial::transmit(uint8_t byte) {
     return true;
 }
 
+void give_back_tty(int fd, const termios* original) {
+    if (original) tcsetattr(fd, TCSANOW, original);
+    ioctl(fd, TIOCNXCL);
+    ::close(fd);
+}
+
 void TermiosSerial::close() {
     if (fd_ < 0) return;
-    if (original_) tcsetattr(fd_, TCSANOW, original_.get());
-    ioctl(fd_, TIOCNXCL);
-    ::close(fd_);
+    give_back_tty(fd_, original_.get());
     fd_ = -1;
     original_.reset();
     rx_.clear();

@@ -28,6 +28,10 @@ struct ReceivedByte {
 // mark split between two reads (0 none, 1 after FF, 2 after FF 00).
 void decode_marked(const uint8_t* in, size_t n, int& state, std::deque<ReceivedByte>& out);
 
+// Gives a tty back as it was found: the original settings (when known), the
+// exclusive use ended, closed.
+void give_back_tty(int fd, const termios* original);
+
 // The words for an open error on `device` (errno `err`); `present` lists the
 // serial devices that exist, for "no such device".
 std::string serial_open_error(const std::string& device, int err, const std::vector<std::string>& present);

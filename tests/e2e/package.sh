@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # cpack makes talvo_<version>_<arch>.deb from the build tree: both programs,
-# the band default files and the manual pages under /usr, its libraries
-# declared; extracted into a scratch root, its talvo shows the usage and reads
-# the packaged band files.
+# the band default files, the instrument profile, the targets and the manual
+# pages under /usr, its libraries declared; extracted into a scratch root, its
+# talvo shows the usage and reads the packaged band files.
 source "$(dirname "$0")/lib.bash"
 
 out="$E2E_DIR/pkg"
@@ -16,7 +16,8 @@ dpkg-deb -c "$deb" | awk '{ print $NF }' >"$E2E_DIR/contents"
 for f in usr/bin/talvo usr/bin/qm4400-sim usr/share/man/man1/talvo.1 usr/share/man/man1/qm4400-sim.1 \
          usr/share/talvo/LVHF_A.DEF usr/share/talvo/LVHF_B.DEF usr/share/talvo/VHF_A.DEF \
          usr/share/talvo/VHF_C.DEF usr/share/talvo/UHF_A.DEF usr/share/talvo/UHF_D.DEF \
-         usr/share/talvo/UHF_F.DEF; do
+         usr/share/talvo/UHF_F.DEF \
+         usr/share/talvo/targets.txt usr/share/talvo/instruments/qm4400-sim.ins; do
   grep -qx "\./$f" "$E2E_DIR/contents" || fail "not in the package: $f"
 done
 grep -q "talvo_tests\|talvo_bench" "$E2E_DIR/contents" && fail "the package holds a test program"

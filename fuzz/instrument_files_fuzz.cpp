@@ -1,0 +1,62 @@
+// A profile or a targets file as anyone may have written it: the readers end
+// with a whole profile or table, or an error that names the file and a line
+// that is there; the placeholders and the reply fields never go wrong.
+#include <cstdint>
+#include <string>
+
+#include "fuzz_support.h"
+#include "instrument/profile.h"
+#include "instrument/session.h"
+#include "instrument/targets.h"
+#include "instrument/text_file.h"
+
+namespace {
+
+// "NAME:LINE: ..." with LINE one of the text's lines, or "NAME: ..." alone.
+bool names_a_line(const std::string& error, const std::string& file, size_t lines) {
+    if (error.rfind(file + ":", 0) != 0) return false;
+    std::string rest = error.substr(file.size() + 1);
+    if (rest.rfind(" ", 0) == 0) return true;
+    size_t colon = rest.find(':');
+    if (colon == std::string::npos || colon == 0) return false;
+    long line = std::strtol(rest.substr(0, colon).c_str(), nullptr, 10);
+    return line >= 1 && static_cast<size_t>(line) <= lines;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text(reinterpret_cast<const char*>(data), size);
+    const size_t lines = instrument::lines_of(text).size();
+
+    instrument::Profile p;
+    std::string error;
+    if (instrument::parse_profile(text, "f.ins", p, error)) {
+        fuzz::check(!p.name.empty() && !p.match.empty(), "a profile without its name or match");
+        for (const instrument::MeasureSpec& m : p.measures) {
+            fuzz::check(!m.present || !m.query.empty(), "a measurement without its query");
+            fuzz::check(m.average >= 1 && m.field >= 1 && m.settle_ms >= 0 && m.scale != 0, "a value out of range");
+            std::string out;
+            for (const std::string& c : m.setup) instrument::expand(c, {{"tone_hz", "1"}}, 1e8, out, error);
+        }
+        p.matches(text);
+    } else {
+        fuzz::check(names_a_line(error, "f.ins", lines), "a profile error that names no line of the file");
+    }
+
+    instrument::Targets t;
+    std::vector<instrument::Target> out;
+    const instrument::BandNames bands = {"Low VHF A", "Low VHF B", "VHF A", "VHF C", "UHF A", "UHF D", "UHF F"};
+    if (t.parse(text, "t.txt", bands, out, error)) {
+        for (const instrument::Target& x : out) {
+            fuzz::check(x.line >= 1 && static_cast<size_t>(x.line) <= lines, "a target from no line of the file");
+            fuzz::check(x.kind != instrument::Target::kValue || x.tol >= 0, "a target number without a tolerance");
+        }
+    } else {
+        fuzz::check(names_a_line(error, "t.txt", lines), "a targets error that names no line of the file");
+    }
+
+    double v;
+    for (int field = 1; field <= 3; ++field) instrument::reply_number(text, field, v);
+    return 0;
+}
