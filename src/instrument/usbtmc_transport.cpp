@@ -1,14 +1,13 @@
 // The kernel's USB-TMC driver: one write() is one message, one read() one
 // reply, waited for up to the driver's time-out (set before every read).
 #include <fcntl.h>
-#include <linux/usb/tmc.h>
-#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 
 #include "instrument/transports.h"
+#include "pc/usbtmc.h"
 
 namespace instrument {
 
@@ -43,7 +42,7 @@ public:
     }
 
     void discard() override {
-        if (fd_ >= 0) ioctl(fd_, USBTMC_IOCTL_CLEAR);
+        if (fd_ >= 0) pc::usbtmc_clear(fd_);
     }
 
     void close() override {
@@ -58,8 +57,7 @@ private:
             error_ = what_ + (fd_ < 0 ? ": not open" : ": no answer in time");
             return false;
         }
-        __u32 ms = static_cast<__u32>(left);
-        ioctl(fd_, USBTMC_IOCTL_SET_TIMEOUT, &ms);
+        pc::usbtmc_set_timeout(fd_, static_cast<uint32_t>(left));
         return true;
     }
     Io failed(int err) {
