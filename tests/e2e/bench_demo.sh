@@ -8,7 +8,9 @@ DEMO="$(cd "$(dirname "$0")/../.." && pwd)/scripts/demo"
 # The demo's own tmux server goes with the test.
 demo_cleanup() {
   local s
-  for s in "$E2E_DIR"/tmux-*/talvo-demo-*; do [ -S "$s" ] && tmux -S "$s" kill-server 2>/dev/null; done
+  for s in "$E2E_DIR"/tmux-*/talvo-demo-*; do
+    [ -S "$s" ] && { tmux -S "$s" kill-server 2>/dev/null || true; }
+  done
   e2e_cleanup
 }
 trap demo_cleanup EXIT
