@@ -175,7 +175,7 @@ void MonitorServer::fds(std::vector<pollfd>& out) {
     for (auto& c : conns_) {
         short events = 0;
         // A client that does not read its replies is not read either.
-        if (!c->session.used_up() && c->out.size() + c->session.pending() < kMaxBacklog) events |= POLLIN;
+        if (!c->eof && !c->session.used_up() && c->out.size() + c->session.pending() < kMaxBacklog) events |= POLLIN;
         if (!c->out.empty()) events |= POLLOUT;
         out.push_back({c->fd, events, 0});
         slots_.push_back(c->id);
@@ -208,7 +208,17 @@ void MonitorServer::flush(Conn& c, int64_t now) {
             break;
         }
     }
-    if (c.session.finished() && c.out.empty()) c.dead = true;  // drop-after: its commands are used up
+    if (c.out.empty() && (c.session.finished() || (c.eof && c.session.next_due() < 0))) c.dead = true;
+}
+
+void MonitorServer::drop(Conn& c) {
+    // What the client sent after its last command is read away first: closing
+    // over unread input would reset the connection and lose the last reply.
+    shutdown(c.fd, SHUT_WR);
+    char buf[4096];
+    while (::read(c.fd, buf, sizeof buf) > 0) {
+    }
+    ::close(c.fd);
 }
 
 void MonitorServer::ready(const pollfd* fds, size_t n, int64_t now) {
@@ -225,7 +235,8 @@ void MonitorServer::ready(const pollfd* fds, size_t n, int64_t now) {
             char buf[4096];
             ssize_t got = ::read(c.fd, buf, sizeof buf);
             if (got > 0) c.session.feed(buf, static_cast<size_t>(got), now);
-            else if (got == 0 || (errno != EAGAIN && errno != EINTR)) c.dead = true;  // the client has gone
+            else if (got == 0 && !c.pty) c.eof = true;
+            else if (got < 0 && errno != EAGAIN && errno != EINTR) c.dead = true;
         } else if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
             c.dead = true;  // never spin on a line that is gone
         }
@@ -237,7 +248,7 @@ void MonitorServer::ready(const pollfd* fds, size_t n, int64_t now) {
     }
     for (auto it = conns_.begin(); it != conns_.end();) {
         if ((*it)->dead && !(*it)->pty) {
-            ::close((*it)->fd);
+            drop(**it);
             it = conns_.erase(it);
         } else {
             ++it;

@@ -64,7 +64,8 @@ private:
         int fd;
         bool pty;
         ScpiSession session;
-        std::string out;  // due, not yet written
+        std::string out;   // due, not yet written
+        bool eof = false;  // the client has sent all it will; its replies still go out
         bool dead = false;
     };
     bool listen_tcp(std::string& error);
@@ -72,6 +73,7 @@ private:
     void close_pty();
     void accept_all();
     void flush(Conn& c, int64_t now);
+    void drop(Conn& c);
 
     ScpiMonitor monitor_;
     MonitorOptions options_;

@@ -450,3 +450,29 @@ TEST(MonitorServerPty, ServesOnAPseudoTerminalUnderItsLink) {
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));  // taken away at the end
 }
+
+TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
+    FakeBench bench;
+    sim::MonitorOptions o;
+    std::string error;
+    ASSERT_EQ(sim::monitor_option("--monitor", "tcp:127.0.0.1:0", o, error), 1);
+    o.faults.slow_ms = 150;
+    sim::MonitorServer server(bench, "QM440001", o);
+    ASSERT_TRUE(server.open(error)) << error;
+    int port = std::atoi(server.tcp_address().substr(server.tcp_address().rfind(':') + 1).c_str());
+    int a = connect_to(port);
+    ASSERT_TRUE(serve(server, 2000, [&] { return server.connections() == 1; }));
+    say(a, "*OPC?\n");
+    shutdown(a, SHUT_WR);  // as `nc -N` does after its input
+    int64_t sent = mono_ms();
+    std::string r;
+    bool closed = false;
+    ASSERT_TRUE(serve(server, 2000, [&] {
+        r += got(a, &closed);
+        return closed;
+    }));
+    EXPECT_EQ(r, "1\n");
+    EXPECT_GE(mono_ms() - sent, 150);
+    EXPECT_EQ(server.connections(), 0u);
+    ::close(a);
+}
