@@ -49,7 +49,9 @@ void PtyRadio::serve_output(int64_t now) {
     if (n && ::write(master_, buf, n) < 0 && errno != EAGAIN) hang_up();
 }
 
-void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock) {
+void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock, const std::vector<PollSource*>& sources) {
+    std::vector<pollfd> fds;
+    std::vector<size_t> first(sources.size() + 1);
     while (!stop && master_ >= 0) {
         int64_t now = now_ms();
         serve_output(now);
@@ -58,14 +60,23 @@ void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock) {
             return;
         }
         int64_t next = engine_.next_ready(now);
+        fds.assign(1, pollfd{master_, POLLIN, 0});
+        for (size_t i = 0; i < sources.size(); ++i) {
+            first[i] = fds.size();
+            sources[i]->fds(fds);
+            int64_t due = sources[i]->next_deadline(now);
+            if (due >= 0 && (next < 0 || due < next)) next = due;
+        }
+        first[sources.size()] = fds.size();
         // Run from another thread, `stop` is looked at every 200 ms at least.
         int64_t ms = next < 0 ? (unblock ? -1 : 200) : (next > now ? next - now : 0);
         if (!unblock && ms > 200) ms = 200;
         timespec ts{static_cast<time_t>(ms / 1000), static_cast<long>(ms % 1000) * 1000000L};
         timespec* timeout = ms < 0 ? nullptr : &ts;
-        pollfd p{master_, POLLIN, 0};
-        int r = ppoll(&p, 1, timeout, unblock);
-        if (r < 0) continue;  // a signal: look at `stop`
+        int r = ppoll(fds.data(), fds.size(), timeout, unblock);
+        if (r < 0)  // a signal: look at `stop`; the sources see no input
+            for (pollfd& p : fds) p.revents = 0;
+        const pollfd& p = fds[0];
         if (r > 0 && (p.revents & POLLIN)) {
             uint8_t in[256];
             ssize_t n = ::read(master_, in, sizeof in);
@@ -74,6 +85,9 @@ void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock) {
         } else if (r > 0 && (p.revents & (POLLERR | POLLNVAL | POLLHUP))) {
             hang_up();  // the line is unusable; never spin on it
         }
+        int64_t t = now_ms();
+        for (size_t i = 0; i < sources.size(); ++i)
+            sources[i]->ready(fds.data() + first[i], first[i + 1] - first[i], t);
     }
 }
 

@@ -294,6 +294,7 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     if (cmd == 0xC4 && n == 3 && f[3] >= 1 && f[3] <= 3) {
         static const char* const level[] = {"High", "Mid", "Low"};
         state.power[f[3] - 1][ch] = f[4];
+        state.tx_level = f[3];
         std::snprintf(buf, sizeof buf, "TX power %s = %02X on channel %d", level[f[3] - 1], f[4], state.channel);
         return buf;
     }
@@ -322,12 +323,14 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     }
     if (sel == 0x84 && params.size() == 1) {
         state.signalling = params[0];
+        state.fsk_on = false;
         std::snprintf(buf, sizeof buf, "signalling mode %d%s", params[0], params[0] == 3 ? " (off)" : "");
         return buf;
     }
     if (sel == 0x83 && params.size() == 1) {
         static const char* const rate[] = {"1200", "2400", "off"};
         state.fsk_rate = params[0];
+        state.fsk_on = params[0] <= 1;
         std::snprintf(buf, sizeof buf, "FSK rate %d (%s)", params[0], params[0] <= 2 ? rate[params[0]] : "not known");
         return buf;
     }
@@ -337,6 +340,8 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     }
     if (n == 3) {
         state.values[ch][sel] = f[4];
+        state.latest[sel] = f[4];
+        if (sel == 0x47 || sel == 0x48) state.mic_selector = sel;
         std::snprintf(buf, sizeof buf, "set %s = %02X on channel %d", selector_name(sel).c_str(), f[4],
                       state.channel);
         return buf;

@@ -44,10 +44,15 @@ struct RadioState {
     int wide = 1;
     uint32_t test_hz[3] = {};    // test frequencies set by selectors 11..13
     std::map<int, int> values[3];  // selector -> byte, per test channel
-    int power[3][3] = {};        // level 1..3, per test channel
+    std::map<int, int> latest;     // selector -> byte, the last one set on any channel
+    // Level 1..3, per test channel; -1 until the program has set it.
+    int power[3][3] = {{-1, -1, -1}, {-1, -1, -1}, {-1, -1, -1}};
+    int tx_level = 1;            // the power level set last: the one that transmits
+    int mic_selector = 0x47;     // the microphone sensitivity set last ('G' high, 'H' low)
     std::vector<uint8_t> tone_encoder;  // parameters of sub-command 82
     int signalling = -1;         // mode set by sub-command 84
     int fsk_rate = -1;           // set by sub-command 83: 0 1200, 1 2400, 2 off
+    bool fsk_on = false;         // FSK sent since signalling was last set (84 switches it off)
     std::vector<uint8_t> code;   // parameters of sub-command 85 (a DTMF key or five-tone code)
     bool ended = false;          // the end command was received
 };
