@@ -17,6 +17,7 @@
 namespace sim {
 
 const char kMonitorUsage[] =
+    "The service monitor (qm4400-sim(1)):\n"
     "  --monitor tcp:127.0.0.1:PORT  serve the service monitor's SCPI over TCP (loopback only;\n"
     "                       port 0 takes a free one; the address is printed)\n"
     "  --monitor-link PATH  serve it on a pseudo-terminal too, PATH a link to its line\n"

@@ -9,8 +9,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
+#include "BenchModel.h"
+#include "MonitorServer.h"
 #include "PtyRadio.h"
 #include "RadioEngine.h"
 
@@ -32,7 +35,7 @@ const char kUsage[] =
     "line up, ? noise; the bytes in hex; what the radio made of them.\n";
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "qm4400-sim: %s\n%s", what.c_str(), kUsage);
+    std::fprintf(stderr, "qm4400-sim: %s\n%s%s", what.c_str(), kUsage, sim::kMonitorUsage);
     return 2;
 }
 
@@ -49,10 +52,13 @@ int main(int argc, char** argv) {
     std::string link, log_path, serial = "QM440001";
     long announce = 1500;
     sim::Faults faults;
+    sim::MonitorOptions monitor;
+    std::string monitor_error;
     for (int i = 1; i < argc; ++i) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(sim::kMonitorUsage, stdout);
             return 0;
         }
         if (i + 1 >= argc) return usage_error("unknown option or missing value: " + a);
@@ -68,6 +74,8 @@ int main(int argc, char** argv) {
             if (!number(v, 3600000, announce)) return usage_error(std::string("bad delay: ") + v);
         } else if (a == "--fault") {
             if (!sim::parse_fault(v, faults)) return usage_error(std::string("unknown fault: ") + v);
+        } else if (int taken = sim::monitor_option(a, v, monitor, monitor_error)) {
+            if (taken < 0) return usage_error(monitor_error);
         } else {
             return usage_error("unknown option: " + a);
         }
@@ -106,6 +114,16 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qm4400-sim: %s\n", error.c_str());
         return 1;
     }
+    sim::BenchModel bench(engine.state, sim::seed_from_serial(serial), sim::default_band(),
+                          [&radio] { return radio.now_ms(); });
+    std::unique_ptr<sim::MonitorServer> monitor_server;
+    if (monitor.wanted()) {
+        monitor_server = std::make_unique<sim::MonitorServer>(bench, serial, monitor);
+        if (!monitor_server->open(error)) {
+            std::fprintf(stderr, "qm4400-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!link.empty()) {
         struct stat st;
         if (lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(link.c_str());
@@ -120,9 +138,13 @@ int main(int argc, char** argv) {
         std::fflush(log);
     }
     std::printf("%s\n", radio.path().c_str());
+    if (monitor.tcp) std::printf("%s\n", monitor_server->tcp_address().c_str());
+    if (!monitor.link.empty()) std::printf("%s\n", monitor_server->pty_path().c_str());
     std::fflush(stdout);
 
-    radio.run(stop_requested, &before);
+    std::vector<sim::PollSource*> sources = {&bench};
+    if (monitor_server) sources.push_back(monitor_server.get());
+    radio.run(stop_requested, &before, sources);
 
     if (!link.empty()) unlink(link.c_str());
     if (log) std::fclose(log);
