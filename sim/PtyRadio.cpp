@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <stdlib.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -30,6 +31,14 @@ int64_t PtyRadio::now_ms() const { return (mono_ns() - start_ns_) / 1000000; }
 
 bool PtyRadio::open(std::string& error) {
     if (!open_raw_pty(master_, slave_, path_, error)) return false;
+    // Packet mode: the program flushing its receiver (it sets its line up at
+    // every exchange) comes through as a status byte.
+    int on = 1;
+    if (ioctl(master_, TIOCPKT, &on) != 0) {
+        error = std::string("cannot watch the pseudo-terminal's set-ups: ") + std::strerror(errno);
+        hang_up();
+        return false;
+    }
     engine_.power_on(now_ms());
     return true;
 }
@@ -78,10 +87,15 @@ void PtyRadio::run(volatile std::sig_atomic_t& stop, const sigset_t* unblock, co
             for (pollfd& p : fds) p.revents = 0;
         const pollfd& p = fds[0];
         if (r > 0 && (p.revents & POLLIN)) {
-            uint8_t in[256];
+            uint8_t in[257];
             ssize_t n = ::read(master_, in, sizeof in);
             int64_t t = now_ms();
-            for (ssize_t i = 0; i < n; ++i) engine_.from_pc(in[i], t);
+            // A packet: 0 and the data, or one status byte.
+            if (n > 0 && in[0] != TIOCPKT_DATA) {
+                if (in[0] & TIOCPKT_FLUSHREAD) engine_.line_setup(t);
+            } else {
+                for (ssize_t i = 1; i < n; ++i) engine_.from_pc(in[i], t);
+            }
         } else if (r > 0 && (p.revents & (POLLERR | POLLNVAL | POLLHUP))) {
             hang_up();  // the line is unusable; never spin on it
         }

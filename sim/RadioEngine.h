@@ -29,8 +29,12 @@ std::string hex(const std::vector<uint8_t>& bytes);
 // Sets the fault a --fault NAME[=VALUE] option names; false for an unknown one.
 bool parse_fault(const std::string& spec, Faults& faults);
 
+// What a code of sub-command 85 means in the signalling mode the radio is
+// in: "DTMF key 5", "five-tone count 690 (1000.0 Hz)".
+std::string signalling_code(int mode, const std::vector<uint8_t>& code);
+
 struct LogEntry {
-    enum Kind { kSetup, kToRadio, kFromRadio, kNoise };
+    enum Kind { kSetup, kToRadio, kFromRadio, kNoise, kEvent };
     int64_t ms = 0;      // first byte (set-up: when the line was set up)
     int64_t end_ms = 0;  // last byte (from the radio: when the PC took it)
     Kind kind = kSetup;
@@ -64,6 +68,10 @@ public:
     Faults faults;
     int64_t announce_delay_ms = 1500;  // from power on (or the program's last word) to a 21
     int64_t announce_every_ms = 500;   // repeated until the program speaks
+    // In alignment mode, the program's line set up and then this long silent
+    // (it waits at its connection prompt, its cycle started again): the
+    // technician switches the radio off and on.  -1: never.
+    int64_t reannounce_after_ms = 2000;
 
     // Switches the radio on at `now` (the announcements count from here).
     void power_on(int64_t now_ms);
@@ -76,6 +84,8 @@ public:
     // The byte ready at `now`, with its line-status error bits.
     bool take(uint8_t& byte, uint8_t& status, int64_t now_ms);
     bool hung_up() const { return hung_up_; }
+    // The program has read the serial number and alignment has not ended.
+    bool in_session() const { return in_session_; }
 
     const std::vector<LogEntry>& log() const { return log_; }
     // Called with every entry as it is made (the frame log file).
@@ -96,6 +106,7 @@ private:
         bool last;
     };
     void take_byte(uint8_t byte, int64_t now);
+    void switched_off_and_on(int64_t now);
     void handle_frame(int64_t now);
     void answer(const std::vector<uint8_t>& reply, int64_t at, const std::string& note);
     void acknowledge(int64_t at, const std::string& note);
@@ -111,6 +122,7 @@ private:
     bool in_session_ = false;  // the program has read the serial number
     bool powered_ = false;
     int64_t next_announce_ = -1;
+    int64_t switch_off_at_ = -1;  // the silence after a line set-up in alignment mode ends here
     int frames_ = 0;
     bool hung_up_ = false;
     bool dead_ = false;  // mute_after: it answers nothing more, not even with an announcement
