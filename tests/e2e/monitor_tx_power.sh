@@ -40,18 +40,18 @@ scpi() {
   printf '%s\n' "${reply%$'\r'}"
 }
 
-# power_now: one fresh reading of the power (W); waits past a stale one.
-power_now() {
+# fresh QUERY: one reading that is not stale; waits past stale ones.
+fresh() {
   local r i
   for ((i = 0; i < 40; i++)); do
-    r=$(scpi "MEAS:TX:POW?;SYST:ERR?")
+    r=$(scpi "$1;SYST:ERR?")
     case $r in
       *';0,"No error"') echo "${r%%;*}"; return 0 ;;
       *';-230,'*) sleep 0.05 ;;
       *) fail "monitor's reply: $r" ;;
     esac
   done
-  fail "every reading of the power stale for 2 s"
+  fail "every reading of $1 stale for 2 s"
 }
 
 # A host off the loopback is refused, by name.
@@ -60,17 +60,17 @@ if "$SIM" --monitor tcp:192.168.1.20:5025 >/dev/null 2>"$E2E_DIR/refused.err"; t
 fi
 grep -q "loopback only" "$E2E_DIR/refused.err" || fail "no clear message: $(cat "$E2E_DIR/refused.err")"
 
-sim_with_monitor --ptt held --settle "$SETTLE" --announce-delay 300
+sim_with_monitor --ptt held --settle "$SETTLE" --announce-delay 300 --band LVHF_A
 grep -qx "tcp:127.0.0.1:$PORT" "$E2E_DIR/sim.out" || fail "the monitor's address is not printed: $(cat "$E2E_DIR/sim.out")"
 exec 3<>"/dev/tcp/127.0.0.1/$PORT"
 idn=$(scpi "*IDN?")
 [[ $idn == *QM4400-SIM* ]] || fail "*IDN? gave: $idn"
-[ "$(scpi "MEAS:TX:CARR?")" = 1 ] || fail "no carrier with PTT held"
+[ "$(fresh "MEAS:TX:CARR?")" = 1 ] || fail "no carrier with PTT held"
 
 e2e_start "-d$E2E_DIR/radio"
 connect 0
 general_tx_power 176 0
-before=$(power_now)
+before=$(fresh "MEAS:TX:POW?")
 
 # Each step: its six frames go out; a reading within the settling time of the
 # last one is the old power and marked stale; after it the new one, higher.
@@ -87,11 +87,12 @@ for step in 1 2 3; do
   printf '*CLS\n' >&3
   deadline=$((t_frame + SETTLE + 700))
   while :; do
-    now=$(power_now)
+    now=$(fresh "MEAS:TX:POW?")
     awk -v a="$now" -v b="$before" 'BEGIN { exit !(a > b) }' && break
     (($(e2e_now_ms) < deadline)) || fail "step $step: the power stayed at $now W (before: $before W)"
     sleep 0.05
   done
+  echo "step $step: $before W -> $now W, $(($(e2e_now_ms) - t_frame)) ms after its frames; at $((t_read - t_frame)) ms: $r"
   wait_for "TX Power         $((176 + step))" 10
   wait_acked 6
   before=$now
