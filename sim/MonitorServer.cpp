@@ -2,6 +2,7 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -209,7 +210,21 @@ void MonitorServer::flush(Conn& c, int64_t now) {
             break;
         }
     }
-    if (c.out.empty() && (c.session.finished() || (c.eof && c.session.next_due() < 0))) c.dead = true;
+    if (!c.out.empty()) return;
+    if (c.eof && c.session.next_due() < 0) c.dead = true;
+    if (!c.session.finished()) return;
+    if (!c.pty) {
+        c.dead = true;
+        return;
+    }
+    // A pty that goes away takes with it what its client has not read yet:
+    // the line is taken away once the last reply has been read (or a client
+    // that reads nothing has had its time).
+    // The bytes written reach the client's side a moment later.
+    if (c.used_up_at < 0) c.used_up_at = now;
+    int unread = 0;
+    if (now - c.used_up_at < kDropLeastMs) return;
+    if (ioctl(pty_slave_, FIONREAD, &unread) != 0 || unread == 0 || now - c.used_up_at >= kDropWaitMs) c.dead = true;
 }
 
 void MonitorServer::drop(Conn& c) {
@@ -262,10 +277,11 @@ void MonitorServer::ready(const pollfd* fds, size_t n, int64_t now) {
     }
 }
 
-int64_t MonitorServer::next_deadline(int64_t) {
+int64_t MonitorServer::next_deadline(int64_t now) {
     int64_t next = -1;
     for (auto& c : conns_) {
-        int64_t due = c->session.next_due();
+        // Waiting to take a pty away: looked at again every 20 ms.
+        int64_t due = c->used_up_at >= 0 ? std::max(now + 20, c->used_up_at + kDropLeastMs) : c->session.next_due();
         if (due >= 0 && (next < 0 || due < next)) next = due;
     }
     return next;

@@ -39,6 +39,8 @@ class MonitorServer : public PollSource {
 public:
     static constexpr size_t kMaxConnections = 8;   // at once; one more is closed at once
     static constexpr size_t kMaxBacklog = 65536;   // reply bytes unread before input waits
+    static constexpr int64_t kDropWaitMs = 2000;   // for the pty's client to read its last reply
+    static constexpr int64_t kDropLeastMs = 50;    // for those bytes to reach the client's side
 
     MonitorServer(BenchPort& port, const std::string& serial, const MonitorOptions& options);
     ~MonitorServer() override;
@@ -67,6 +69,7 @@ private:
         std::string out;   // due, not yet written
         bool eof = false;  // the client has sent all it will; its replies still go out
         bool dead = false;
+        int64_t used_up_at = -1;  // pty: when its commands were used up and its replies out
     };
     bool listen_tcp(std::string& error);
     bool open_pty(std::string& error);

@@ -476,3 +476,38 @@ TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
     EXPECT_EQ(server.connections(), 0u);
     ::close(a);
 }
+
+TEST(MonitorServerPty, DropAfterTakesTheLineAwayOnceItsReplyIsReadAndANewOneTakesItsPlace) {
+    FakeBench bench;
+    sim::MonitorOptions o;
+    auto link = std::filesystem::temp_directory_path() / ("talvo-monitor-drop-" + std::to_string(getpid()));
+    o.link = link.string();
+    o.faults.drop_after = 1;
+    std::string error;
+    sim::MonitorServer server(bench, "QM440001", o);
+    ASSERT_TRUE(server.open(error)) << error;
+    std::string first = server.pty_path();
+    int fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "*OPC?\n", 6), 6);
+    std::string r;
+    auto hung_up = [&] {
+        pollfd p{fd, POLLIN, 0};
+        return poll(&p, 1, 0) == 1 && (p.revents & POLLHUP);
+    };
+    ASSERT_TRUE(serve(server, 2000, [&] {
+        if (!hung_up()) r += got(fd);  // a raw line reads 0 bytes while it is still there
+        return hung_up();
+    }));
+    EXPECT_EQ(r, "1\n");  // the reply reached the client before its line went
+    ::close(fd);
+    EXPECT_NE(server.pty_path(), first);
+    EXPECT_EQ(std::filesystem::read_symlink(link).string(), server.pty_path());
+    fd = ::open(link.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(write(fd, "*OPC?\n", 6), 6);
+    r.clear();
+    ASSERT_TRUE(serve(server, 2000, [&] { return !(r += got(fd)).empty(); }));
+    EXPECT_EQ(r, "1\n");
+    ::close(fd);
+}
