@@ -130,7 +130,9 @@ bool MonitorServer::listen_tcp(std::string& error) {
     if (listener_ < 0 || setsockopt(listener_, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
         bind(listener_, reinterpret_cast<sockaddr*>(&a), sizeof a) != 0 || ::listen(listener_, 8) != 0 ||
         getsockname(listener_, reinterpret_cast<sockaddr*>(&a), &len) != 0) {
-        error = "cannot listen on tcp:127.0.0.1:" + std::to_string(options_.tcp_port) + ": " + std::strerror(errno);
+        int e = errno;
+        port_ = options_.tcp_port;
+        error = "cannot listen on " + tcp_address() + ": " + std::strerror(e);
         if (listener_ >= 0) ::close(listener_);
         listener_ = -1;
         return false;
