@@ -281,31 +281,6 @@ double BenchModel::jitter(double sigma) {
     return sigma * n;
 }
 
-void BenchModel::set_ptt(bool keyed) {
-    ptt_ = keyed;
-    changed();
-}
-void BenchModel::set_af_hz(double hz) {
-    af_hz_ = hz;
-    changed();
-}
-void BenchModel::set_af_level_v(double volts) {
-    af_v_ = volts;
-    changed();
-}
-void BenchModel::set_af_on(bool on) {
-    af_on_ = on;
-    changed();
-}
-void BenchModel::set_rf_level_dbm(double dbm) {
-    rf_dbm_ = dbm;
-    changed();
-}
-void BenchModel::set_rf_on(bool on) {
-    rf_on_ = on;
-    changed();
-}
-
 double BenchModel::power(const Inputs& in) const {
     return in.ptt ? unit_.power_w(in.level, in.channel, in.power) : 0;
 }

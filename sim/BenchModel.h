@@ -86,7 +86,7 @@ public:
     bool noise = true;  // measurement noise on the readings
 
     // The radio's PTT: keyed, the unit transmits and its receiver is muted.
-    void set_ptt(bool keyed);
+    void set_ptt(bool keyed) { change(ptt_, keyed); }
     bool ptt() const { return ptt_; }
 
     // Takes note of what has changed since the last look (the radio's frames,
@@ -100,12 +100,12 @@ public:
     Reading tx_power_w(int64_t now_ms) override;
     Reading tx_deviation_hz(int64_t now_ms) override;
     Reading tx_carrier(int64_t now_ms) override;
-    void set_af_hz(double hz) override;
-    void set_af_level_v(double volts) override;
-    void set_af_on(bool on) override;
+    void set_af_hz(double hz) override { change(af_hz_, hz); }
+    void set_af_level_v(double volts) override { change(af_v_, volts); }
+    void set_af_on(bool on) override { change(af_on_, on); }
     void set_rf_hz(double hz) override { rf_hz_ = hz; }
-    void set_rf_level_dbm(double dbm) override;
-    void set_rf_on(bool on) override;
+    void set_rf_level_dbm(double dbm) override { change(rf_dbm_, dbm); }
+    void set_rf_on(bool on) override { change(rf_on_, on); }
     Reading rx_sinad_db(int64_t now_ms) override;
     Reading rx_squelch_open(int64_t now_ms) override;
     Reading rx_af_level_v(int64_t now_ms) override;
@@ -142,7 +142,12 @@ private:
     Inputs capture() const;
     const Inputs& as_read(int64_t now, bool& stale);
     double jitter(double sigma);
-    void changed() { sync(clock_()); }
+    // A setting of the bench changes now.
+    template <class T>
+    void change(T& setting, T value) {
+        setting = value;
+        sync(clock_());
+    }
 
     double power(const Inputs& in) const;
     double deviation(const Inputs& in) const;

@@ -185,7 +185,10 @@ std::vector<std::string> BenchView::panel(int64_t now) {
     std::vector<std::string> p;
     int ch = std::clamp(r.channel, 1, 3);
     p.push_back(format(" QM-4400 bench   %-8s  %s", engine_.serial().c_str(), model_.unit().band().name));
-    p.push_back(row("Line", line_));
+    // A link and the line it leads to, on two rows.
+    size_t arrow = line_.find(" -> ");
+    p.push_back(row("Line", line_.substr(0, arrow)));
+    if (arrow != std::string::npos) p.push_back(row("", "-> " + line_.substr(arrow + 4)));
     p.push_back(row("Radio", r.ended                ? "alignment ended"
                              : engine_.in_session() ? "in alignment mode"
                                                     : "waiting for the program"));

@@ -7,6 +7,7 @@
 
 #include "BenchModel.h"
 #include "RadioEngine.h"
+#include "sim/frames.h"
 
 namespace {
 
@@ -36,10 +37,7 @@ struct Bench {
     }
     // A frame from the program (its checksum added), taken at `now`.
     void frame(std::vector<uint8_t> bytes) {
-        unsigned s = 0;
-        for (uint8_t b : bytes) s += b;
-        bytes.push_back(static_cast<uint8_t>(s));
-        for (uint8_t b : bytes) engine.from_pc(b, now);
+        testing_sim::send_frame(engine, std::move(bytes), now);
         model.sync(now);
     }
     void wait(int64_t ms) { now += ms; }

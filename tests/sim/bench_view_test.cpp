@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "BenchView.h"
+#include "sim/frames.h"
 
 namespace {
 
@@ -14,10 +15,7 @@ struct ViewBench {
     sim::BenchView view{model, engine, "/dev/pts/7", [this] { quit = true; }};
     ViewBench() { model.noise = false; }
     void frame(std::vector<uint8_t> bytes) {
-        unsigned s = 0;
-        for (uint8_t b : bytes) s += b;
-        bytes.push_back(static_cast<uint8_t>(s));
-        for (uint8_t b : bytes) engine.from_pc(b, now);
+        testing_sim::send_frame(engine, std::move(bytes), now);
         model.sync(now);
     }
     // The panel's line that starts with `label`, once everything has settled.
