@@ -78,21 +78,24 @@ for step in 1 2 3; do
   log_mark
   keys PPage
   wait_frames 6 15
-  t_frame=$(e2e_now_ms)
+  # The last frame's time on the simulator's clock (which starts after
+  # SIM_T0, so that times taken here from SIM_T0 are never too early).
+  last=$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" |
+    sed -n 's/^ *\([0-9]*\) ms  > .*/\1/p' | tail -1)
   r=$(scpi "MEAS:TX:POW?;SYST:ERR?")
-  t_read=$(e2e_now_ms)
-  if ((t_read - t_frame < SETTLE / 2)); then
-    [[ $r == *';-230,"Data corrupt or stale"' ]] || fail "step $step: a reading within the settling time: $r"
+  early=$(($(e2e_now_ms) - SIM_T0 - last))
+  if ((early < SETTLE)); then
+    [[ $r == *';-230,"Data corrupt or stale"' ]] || fail "step $step: a reading $early ms after the step: $r"
   fi
   printf '*CLS\n' >&3
-  deadline=$((t_frame + SETTLE + 700))
   while :; do
     now=$(fresh "MEAS:TX:POW?")
     awk -v a="$now" -v b="$before" 'BEGIN { exit !(a > b) }' && break
-    (($(e2e_now_ms) < deadline)) || fail "step $step: the power stayed at $now W (before: $before W)"
+    (($(e2e_now_ms) - SIM_T0 < last + SETTLE + 700)) || fail "step $step: the power stayed at $now W (before: $before W)"
     sleep 0.05
   done
-  echo "step $step: $before W -> $now W, $(($(e2e_now_ms) - t_frame)) ms after its frames; at $((t_read - t_frame)) ms: $r"
+  echo "step $step: $before W -> $now W by $(($(e2e_now_ms) - SIM_T0 - last)) ms after its last frame;" \
+    "at $early ms: $r"
   wait_for "TX Power         $((176 + step))" 10
   wait_acked 6
   before=$now
