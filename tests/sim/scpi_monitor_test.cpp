@@ -380,6 +380,11 @@ std::string got(int fd, bool* closed = nullptr) {
     }
 }
 
+int port_of(const sim::MonitorServer& server) {
+    std::string a = server.tcp_address();
+    return std::atoi(a.substr(a.rfind(':') + 1).c_str());
+}
+
 void say(int fd, const std::string& s) { ASSERT_EQ(send(fd, s.data(), s.size(), MSG_NOSIGNAL), ssize_t(s.size())); }
 
 }  // namespace
@@ -392,7 +397,7 @@ TEST(MonitorServerTcp, ServesClientsAtOnceAndOneAfterAnotherOnTheLoopback) {
     ASSERT_EQ(sim::monitor_option("--monitor-fault", "drop-after=2", o, error), 1);
     sim::MonitorServer server(bench, "QM440001", o);
     ASSERT_TRUE(server.open(error)) << error;
-    int port = std::atoi(server.tcp_address().substr(server.tcp_address().rfind(':') + 1).c_str());
+    int port = port_of(server);
     ASSERT_GT(port, 0);
     EXPECT_EQ(server.tcp_address(), "tcp:127.0.0.1:" + std::to_string(port));
 
@@ -459,7 +464,7 @@ TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
     o.faults.slow_ms = 150;
     sim::MonitorServer server(bench, "QM440001", o);
     ASSERT_TRUE(server.open(error)) << error;
-    int port = std::atoi(server.tcp_address().substr(server.tcp_address().rfind(':') + 1).c_str());
+    int port = port_of(server);
     int a = connect_to(port);
     ASSERT_TRUE(serve(server, 2000, [&] { return server.connections() == 1; }));
     say(a, "*OPC?\n");
