@@ -202,8 +202,8 @@ void MonitorServer::accept_all() {
 void MonitorServer::flush(Conn& c, int64_t now) {
     c.out += c.session.take_due(now);
     while (!c.out.empty() && !c.dead) {
-        ssize_t n = c.pty ? ::write(c.fd, c.out.data(), c.out.size())
-                          : ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
+        ssize_t n =
+            c.pty ? ::write(c.fd, c.out.data(), c.out.size()) : ::send(c.fd, c.out.data(), c.out.size(), MSG_NOSIGNAL);
         if (n > 0) {
             c.out.erase(0, static_cast<size_t>(n));
         } else if (n < 0 && errno == EINTR) {
@@ -252,9 +252,12 @@ void MonitorServer::ready(const pollfd* fds, size_t n, int64_t now) {
         if (fds[i].revents & POLLIN) {
             char buf[4096];
             ssize_t got = ::read(c.fd, buf, sizeof buf);
-            if (got > 0) c.session.feed(buf, static_cast<size_t>(got), now);
-            else if (got == 0 && !c.pty) c.eof = true;
-            else if (got < 0 && errno != EAGAIN && errno != EINTR) c.dead = true;
+            if (got > 0)
+                c.session.feed(buf, static_cast<size_t>(got), now);
+            else if (got == 0 && !c.pty)
+                c.eof = true;
+            else if (got < 0 && errno != EAGAIN && errno != EINTR)
+                c.dead = true;
         } else if (fds[i].revents & (POLLERR | POLLHUP | POLLNVAL)) {
             c.dead = true;  // never spin on a line that is gone
         }

@@ -37,10 +37,10 @@ int monitor_option(const std::string& name, const char* value, MonitorOptions& o
 
 class MonitorServer : public PollSource {
 public:
-    static constexpr size_t kMaxConnections = 8;   // at once; one more is closed at once
-    static constexpr size_t kMaxBacklog = 65536;   // reply bytes unread before input waits
-    static constexpr int64_t kDropWaitMs = 2000;   // for the pty's client to read its last reply
-    static constexpr int64_t kDropLeastMs = 50;    // for those bytes to reach the client's side
+    static constexpr size_t kMaxConnections = 8;  // at once; one more is closed at once
+    static constexpr size_t kMaxBacklog = 65536;  // reply bytes unread before input waits
+    static constexpr int64_t kDropWaitMs = 2000;  // for the pty's client to read its last reply
+    static constexpr int64_t kDropLeastMs = 50;   // for those bytes to reach the client's side
 
     MonitorServer(BenchPort& port, const std::string& serial, const MonitorOptions& options);
     ~MonitorServer() override;

@@ -1,9 +1,9 @@
 #include "ScpiMonitor.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cerrno>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 namespace sim {
@@ -11,10 +11,24 @@ namespace sim {
 namespace {
 
 enum Id {
-    kIdn, kRst, kCls, kOpc, kErr,
-    kAnalyserFreq, kTxPower, kTxDeviation, kTxCarrier,
-    kAfFreq, kAfLevel, kAfState,
-    kRfFreq, kRfLevel, kRfState, kRxSinad, kRxSquelch, kRxAfLevel,
+    kIdn,
+    kRst,
+    kCls,
+    kOpc,
+    kErr,
+    kAnalyserFreq,
+    kTxPower,
+    kTxDeviation,
+    kTxCarrier,
+    kAfFreq,
+    kAfLevel,
+    kAfState,
+    kRfFreq,
+    kRfLevel,
+    kRfState,
+    kRxSinad,
+    kRxSquelch,
+    kRxAfLevel,
 };
 
 constexpr double kRfLevelMinDbm = -140;  // the generator's floor
@@ -70,10 +84,11 @@ std::vector<std::string_view> split(std::string_view s, char by) {
     }
 }
 
-std::string format(const char* how, double v) {
+// A number as the wire carries it, with `digits` significant digits, in any locale.
+std::string format(int digits, double v) {
     char buf[40];
-    std::snprintf(buf, sizeof buf, how, v);
-    return buf;
+    auto r = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::general, digits);
+    return std::string(buf, r.ptr);
 }
 
 }  // namespace
@@ -216,12 +231,12 @@ bool ScpiMonitor::number(std::string_view p, Unit unit, double& out) {
         return false;
     }
     if (unit == Unit::kBool) {
-        if (same_upper(p, "ON") || p == "1") out = 1;
-        else if (same_upper(p, "OFF") || p == "0") out = 0;
-        else {
+        bool on = same_upper(p, "ON") || p == "1";
+        if (!on && !same_upper(p, "OFF") && p != "0") {
             error(-104);
             return false;
         }
+        out = on;
         return true;
     }
     // A decimal number: [+-] digits [. digits] [E [+-] digits]; then a suffix.
@@ -253,25 +268,25 @@ bool ScpiMonitor::number(std::string_view p, Unit unit, double& out) {
             error(-104);  // a second parameter or stray characters
             return false;
         }
-    double scale = 0;
-    if (suffix.empty()) scale = 1;
-    else if (unit == Unit::kHz) {
-        if (same_upper(suffix, "HZ")) scale = 1;
-        else if (same_upper(suffix, "KHZ")) scale = 1e3;
-        else if (same_upper(suffix, "MHZ")) scale = 1e6;
-        else if (same_upper(suffix, "GHZ")) scale = 1e9;
-    } else if (unit == Unit::kVolt) {
-        if (same_upper(suffix, "V")) scale = 1;
-        else if (same_upper(suffix, "MV")) scale = 1e-3;
-        else if (same_upper(suffix, "UV")) scale = 1e-6;
-    } else if (unit == Unit::kDbm) {
-        if (same_upper(suffix, "DBM")) scale = 1;
-    }
+    static const struct {
+        Unit unit;
+        const char* name;
+        double scale;
+    } kSuffixes[] = {
+        {Unit::kHz, "HZ", 1},  {Unit::kHz, "KHZ", 1e3},   {Unit::kHz, "MHZ", 1e6},   {Unit::kHz, "GHZ", 1e9},
+        {Unit::kVolt, "V", 1}, {Unit::kVolt, "MV", 1e-3}, {Unit::kVolt, "UV", 1e-6}, {Unit::kDbm, "DBM", 1},
+    };
+    double scale = suffix.empty() ? 1 : 0;
+    for (const auto& x : kSuffixes)
+        if (x.unit == unit && same_upper(suffix, x.name)) scale = x.scale;
     if (scale == 0) {
         error(-131);
         return false;
     }
-    out = std::strtod(num.c_str(), nullptr) * scale;
+    // Whatever the locale: the wire's decimal point is '.'.
+    double v = 0;
+    std::from_chars(num.data() + (num[0] == '+'), num.data() + num.size(), v);
+    out = v * scale;
     if (!std::isfinite(out)) {
         error(-222);
         return false;
@@ -285,7 +300,7 @@ std::string ScpiMonitor::reading(Reading r) {
         static const char* const kGarbage[] = {"#####", "--.--", "OVER", "4..2"};
         return kGarbage[garbage_turn_++ % (sizeof kGarbage / sizeof *kGarbage)];
     }
-    return format("%.6g", r.value);
+    return format(6, r.value);
 }
 
 bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int64_t now, std::string& reply) {
@@ -300,15 +315,15 @@ bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int
             case kIdn: reply = "TALVO Bench,QM4400-SIM," + serial_ + ",1.30"; break;
             case kOpc: reply = "1"; break;
             case kErr: reply = next_error(); break;
-            case kAnalyserFreq: reply = format("%.10g", analyser_hz_); break;
+            case kAnalyserFreq: reply = format(10, analyser_hz_); break;
             case kTxPower: reply = reading(port_.tx_power_w(now)); break;
             case kTxDeviation: reply = reading(port_.tx_deviation_hz(now)); break;
             case kTxCarrier: reply = reading(port_.tx_carrier(now)); break;
-            case kAfFreq: reply = format("%.10g", af_hz_); break;
-            case kAfLevel: reply = format("%.10g", af_v_); break;
+            case kAfFreq: reply = format(10, af_hz_); break;
+            case kAfLevel: reply = format(10, af_v_); break;
             case kAfState: reply = af_on_ ? "1" : "0"; break;
-            case kRfFreq: reply = format("%.10g", rf_hz_); break;
-            case kRfLevel: reply = format("%.10g", rf_dbm_); break;
+            case kRfFreq: reply = format(10, rf_hz_); break;
+            case kRfLevel: reply = format(10, rf_dbm_); break;
             case kRfState: reply = rf_on_ ? "1" : "0"; break;
             case kRxSinad: reply = reading(port_.rx_sinad_db(now)); break;
             case kRxSquelch: reply = reading(port_.rx_squelch_open(now)); break;
@@ -323,7 +338,9 @@ bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int
         case kRst: reset(); break;
         case kCls: errors_.clear(); break;
         case kOpc: break;  // every operation is complete at once
-        case kAnalyserFreq: case kAfFreq: case kRfFreq: in_range = v > 0; break;
+        case kAnalyserFreq:
+        case kAfFreq:
+        case kRfFreq: in_range = v > 0; break;
         case kAfLevel: in_range = v >= 0; break;
         case kRfLevel: in_range = v >= kRfLevelMinDbm && v <= level_max_dbm_; break;
         default: break;
@@ -355,8 +372,10 @@ void ScpiSession::feed(const char* data, size_t n, int64_t now) {
     for (size_t i = 0; i < n && !used_up(); ++i) {
         char c = data[i];
         if (c == '\n') {
-            if (overlong_) monitor_.error(-223);
-            else line(now);
+            if (overlong_)
+                monitor_.error(-223);
+            else
+                line(now);
             line_.clear();
             overlong_ = false;
         } else if (c == '\r' || c == '\0') {

@@ -156,16 +156,11 @@ TEST_F(Monitor, BadParametersQueueTheirErrorAndChangeNothing) {
         const char* command;
         const char* error;
     } cases[] = {
-        {"SOUR:AF:FREQ", "-109,\"Missing parameter\""},
-        {"SOUR:AF:FREQ abc", "-104,\"Data type error\""},
-        {"SOUR:AF:FREQ 0x10", "-104,\"Data type error\""},
-        {"SOUR:AF:FREQ 1000 2000", "-104,\"Data type error\""},
-        {"SOUR:AF:STAT maybe", "-104,\"Data type error\""},
-        {"SOUR:AF:FREQ 1 kV", "-131,\"Invalid suffix\""},
-        {"SOUR:AF:FREQ -5", "-222,\"Data out of range\""},
-        {"SOUR:AF:LEV -0.1", "-222,\"Data out of range\""},
-        {"SOUR:RF:LEV -150", "-222,\"Data out of range\""},
-        {"MEAS:TX:POW? 5", "-108,\"Parameter not allowed\""},
+        {"SOUR:AF:FREQ", "-109,\"Missing parameter\""},     {"SOUR:AF:FREQ abc", "-104,\"Data type error\""},
+        {"SOUR:AF:FREQ 0x10", "-104,\"Data type error\""},  {"SOUR:AF:FREQ 1000 2000", "-104,\"Data type error\""},
+        {"SOUR:AF:STAT maybe", "-104,\"Data type error\""}, {"SOUR:AF:FREQ 1 kV", "-131,\"Invalid suffix\""},
+        {"SOUR:AF:FREQ -5", "-222,\"Data out of range\""},  {"SOUR:AF:LEV -0.1", "-222,\"Data out of range\""},
+        {"SOUR:RF:LEV -150", "-222,\"Data out of range\""}, {"MEAS:TX:POW? 5", "-108,\"Parameter not allowed\""},
         {"*RST 1", "-108,\"Parameter not allowed\""},
     };
     int changes = bench.changes;
@@ -181,8 +176,7 @@ TEST_F(Monitor, TheRfLevelAboveItsCapIsRefusedAndTheLevelStaysAsItWas) {
         double cap;
         const char* level;
         bool taken;
-    } cases[] = {{-10, "-10", true}, {-10, "-9.9", false}, {-10, "0", false}, {-30, "-31", true},
-                 {-30, "-20", false}};
+    } cases[] = {{-10, "-10", true}, {-10, "-9.9", false}, {-10, "0", false}, {-30, "-31", true}, {-30, "-20", false}};
     for (const Case& c : cases) {
         with({}, c.cap);
         ask("SOUR:RF:LEV -60");
@@ -205,8 +199,8 @@ TEST_F(Monitor, TheErrorQueueIsOldestFirstClearedByClsAndBoundedWithQueueOverflo
     ask("FOO");
     ask("SOUR:RF:LEV 5");
     ask("SOUR:AF:FREQ");
-    EXPECT_EQ(errors(), "-113,\"Undefined header\"\n-222,\"Data out of range\"\n-109,\"Missing parameter\"\n" +
-                            kNoError);
+    EXPECT_EQ(errors(),
+              "-113,\"Undefined header\"\n-222,\"Data out of range\"\n-109,\"Missing parameter\"\n" + kNoError);
     ask("FOO;BAR");
     ask("*CLS");
     EXPECT_EQ(ask("SYST:ERR?"), kNoError);
