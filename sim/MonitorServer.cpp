@@ -86,10 +86,9 @@ MonitorServer::MonitorServer(BenchPort& port, const std::string& serial, const M
     : monitor_(port, serial, options.level_max_dbm, options.faults), options_(options) {}
 
 MonitorServer::~MonitorServer() {
-    for (auto& c : conns_)
-        if (!c->pty) ::close(c->fd);
-    conns_.clear();
     close_pty();
+    for (auto& c : conns_) ::close(c->fd);
+    conns_.clear();
     if (listener_ >= 0) ::close(listener_);
     if (!options_.link.empty()) {
         // Only the link that still leads to this monitor is taken away.
