@@ -434,6 +434,8 @@ TEST(MonitorServerPty, ServesOnAPseudoTerminalUnderItsLink) {
     auto link = std::filesystem::temp_directory_path() / ("talvo-monitor-" + std::to_string(getpid()));
     o.link = link.string();
     std::string error;
+    auto open_fds = [] { return std::distance(std::filesystem::directory_iterator("/proc/self/fd"), {}); };
+    auto fds_before = open_fds();
     {
         sim::MonitorServer server(bench, "QM440001", o);
         ASSERT_TRUE(server.open(error)) << error;
@@ -448,6 +450,7 @@ TEST(MonitorServerPty, ServesOnAPseudoTerminalUnderItsLink) {
         ::close(fd);
     }
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(link)));  // taken away at the end
+    EXPECT_EQ(open_fds(), fds_before);  // both ends of its line closed
 }
 
 TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
