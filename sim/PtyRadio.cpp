@@ -11,6 +11,8 @@
 #include <cstring>
 #include <ctime>
 
+#include "Pty.h"
+
 namespace sim {
 
 namespace {
@@ -28,35 +30,13 @@ PtyRadio::~PtyRadio() { hang_up(); }
 int64_t PtyRadio::now_ms() const { return (mono_ns() - start_ns_) / 1000000; }
 
 bool PtyRadio::open(std::string& error) {
-    master_ = posix_openpt(O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (master_ < 0 || grantpt(master_) != 0 || unlockpt(master_) != 0) {
-        error = std::string("cannot make a pseudo-terminal: ") + std::strerror(errno);
-        return false;
-    }
-    char name[256];
-    if (ptsname_r(master_, name, sizeof name) != 0) {
-        error = std::string("cannot name the pseudo-terminal: ") + std::strerror(errno);
-        return false;
-    }
-    path_ = name;
-    slave_ = ::open(name, O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-    if (slave_ < 0) {
-        error = "cannot open " + path_ + ": " + std::strerror(errno);
-        return false;
-    }
-    // Raw from the start: an echoing slave would hand the radio its own bytes.
-    termios t;
-    tcgetattr(slave_, &t);
-    cfmakeraw(&t);
-    t.c_cflag |= CLOCAL | CREAD | CSTOPB;
-    cfsetispeed(&t, B9600);
-    cfsetospeed(&t, B9600);
-    tcsetattr(slave_, TCSANOW, &t);
+    if (!open_raw_pty(master_, slave_, path_, error)) return false;
     // Packet mode: the program flushing its receiver (it sets its line up at
     // every exchange) comes through as a status byte.
     int on = 1;
     if (ioctl(master_, TIOCPKT, &on) != 0) {
         error = std::string("cannot watch the pseudo-terminal's set-ups: ") + std::strerror(errno);
+        hang_up();
         return false;
     }
     engine_.power_on(now_ms());

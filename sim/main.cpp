@@ -15,6 +15,7 @@
 
 #include "BenchModel.h"
 #include "BenchView.h"
+#include "MonitorServer.h"
 #include "PtyRadio.h"
 #include "RadioEngine.h"
 
@@ -72,7 +73,7 @@ const char kUsage[] =
     "radio made of them.\n";
 
 int usage_error(const std::string& what) {
-    std::fprintf(stderr, "qm4400-sim: %s\n%s", what.c_str(), kUsage);
+    std::fprintf(stderr, "qm4400-sim: %s\n%s%s", what.c_str(), kUsage, sim::kMonitorUsage);
     return 2;
 }
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     std::string link, log_path, serial = "QM440001";
     long announce = 1500, settle = 250, reannounce = 2000;
     sim::Faults faults;
+    sim::MonitorOptions monitor;
+    std::string monitor_error;
     const sim::Band* band = &sim::default_band();
     uint64_t seed = 0;
     bool seed_given = false, ptt_held = false, bench = false;
@@ -103,6 +106,7 @@ int main(int argc, char** argv) {
         std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::fputs(kUsage, stdout);
+            std::fputs(sim::kMonitorUsage, stdout);
             return 0;
         }
         if (a == "--bench") {
@@ -139,6 +143,8 @@ int main(int argc, char** argv) {
             if (std::string(v) != "held" && std::string(v) != "released")
                 return usage_error(std::string("--ptt takes held or released: ") + v);
             ptt_held = std::string(v) == "held";
+        } else if (int taken = sim::monitor_option(a, v, monitor, monitor_error)) {
+            if (taken < 0) return usage_error(monitor_error);
         } else {
             return usage_error("unknown option: " + a);
         }
@@ -187,6 +193,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "qm4400-sim: %s\n", error.c_str());
         return 1;
     }
+    std::unique_ptr<sim::MonitorServer> monitor_server;
+    if (monitor.wanted()) {
+        monitor_server = std::make_unique<sim::MonitorServer>(model, serial, monitor);
+        if (!monitor_server->open(error)) {
+            std::fprintf(stderr, "qm4400-sim: %s\n", error.c_str());
+            return 1;
+        }
+    }
     if (!link.empty()) {
         struct stat st;
         if (lstat(link.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) unlink(link.c_str());
@@ -202,7 +216,7 @@ int main(int argc, char** argv) {
     }
     // Everything served in the one wait besides the radio's line, in order:
     // the signals' requests, the unit (it takes note of the frames' changes
-    // before anyone reads it), the bench view.
+    // before anyone reads it), the service monitor, the bench view.
     std::unique_ptr<sim::BenchView> view;
     if (bench) {
         std::string line = link.empty() ? radio.path() : link + " -> " + radio.path();
@@ -214,10 +228,13 @@ int main(int argc, char** argv) {
         }
     } else {
         std::printf("%s\n", radio.path().c_str());
+        if (monitor.tcp) std::printf("%s\n", monitor_server->tcp_address().c_str());
+        if (!monitor.link.empty()) std::printf("%s\n", monitor_server->pty_path().c_str());
         std::fflush(stdout);
     }
     SignalRequests requests(model, view.get());
     std::vector<sim::PollSource*> sources = {&requests, &model};
+    if (monitor_server) sources.push_back(monitor_server.get());
     if (view) sources.push_back(view.get());
 
     radio.run(stop_requested, &before, sources);
