@@ -197,6 +197,8 @@ std::string short_device_name(const std::string& path) {
         if (path == dev + "/ttyS" + std::to_string(n)) return "COM" + std::to_string(n + 1);
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A pseudo-terminal's bare number would read as a COM port: "pts/5".
+    if (path.compare(0, slash + 1, dev + "/pts/") == 0) name = "pts/" + name;
     if (path.compare(0, slash + 1, dev + "/serial/by-id/") == 0) {
         // usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: the bus and the
         // interface are the same for every lead.

@@ -37,8 +37,9 @@ std::string radio_device();
 // Room for a device's name on the main panel and in Configure.
 constexpr size_t kPortNameWidth = 14;
 // The name a device is shown by: "COM1".."COM4" for /dev/ttyS0../dev/ttyS3,
-// else its name in /dev ("ttyUSB0"); a serial/by-id link by its name
-// without "usb-" and the interface. A name longer than kPortNameWidth keeps
+// else its name in /dev ("ttyUSB0", a pseudo-terminal "pts/5"); a
+// serial/by-id link by its name without "usb-" and the interface. A name
+// longer than kPortNameWidth keeps
 // its start and its end (the serial number), joined by a "~":
 // usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 is "FTDI_~A50285BI".
 std::string short_device_name(const std::string& path);
