@@ -40,11 +40,13 @@ void MessageLine::show(const std::string& text) {
     shown_ = true;
 }
 
+bool line_lost = false;
+
 int setup_port() {
     pc::SerialLine& line = pc::the_pc().serial();
-    if (!line.setup()) return -1;
+    if (!line.setup()) return line_lost = true, -1;
     delay(110);
-    if (line.status() & kSetupErrors) return -1;
+    if (line.status() & kSetupErrors) return line_lost = true, -1;
     return 1;
 }
 
@@ -56,7 +58,7 @@ int send_byte(uint8_t b) {
     for (;;) {
         if (pc.clock() - t0 >= kSendTimeout) return 0;
         uint8_t st = line.status();
-        if (st & pc::lsr::Timeout) return 0;  // the line has gone
+        if (st & pc::lsr::Timeout) return line_lost = true, 0;  // the line has gone
         if (st & (pc::lsr::THRE | pc::lsr::TEMT)) {
             if (written) return 1;
             if (!line.transmit(b)) return 0;
@@ -78,7 +80,7 @@ int wait_byte(uint8_t& out, int32_t start) {
         if (chk_ESC_Key()) return 2;
         uint8_t st = line.status();
         if (st & pc::lsr::DataReady) break;
-        if (st & pc::lsr::Timeout) return -1;  // the device has gone: nothing will come
+        if (st & pc::lsr::Timeout) return line_lost = true, -1;  // the device has gone: nothing will come
         if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show(no_answer_text);
         pc.wait(notice.shown() ? -1 : start + kNoAnswerAfter, true, true);
     }

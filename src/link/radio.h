@@ -97,6 +97,17 @@ extern const char* const no_answer_text;
 // Set when the last exchange ended because the technician pressed Esc.
 extern bool link_abandoned;
 
+// Set when the line went away or could not be set up, or the radio announced
+// itself again: whatever radio is on the line now is greeted, and its serial
+// number compared with the session's, before the next command goes out.
+extern bool line_lost;
+// The serial number of another radio found on the line during the session,
+// or nullptr.  Nothing is sent while it is set (commands are given up as with
+// Esc); the cycle starts again, and tuneStart forgets it.
+const char* other_radio();
+// No radio in session any more (alignment ended; tests begin afresh).
+void forget_radio();
+
 // Set when Ctrl-Break was pressed while the radio was awaited: the keyboard
 // is emptied there, but the break is kept for the main loop to answer once
 // the exchange is over.
