@@ -57,8 +57,10 @@ bool port_try_again = false;
 // The radio of the session: set once tuneStart has read its serial number.
 bool in_session = false;
 char session_serial[9] = {};
-// Set when a radio announced itself (21) while an acknowledgement was awaited.
-bool announced = false;
+// Set when the radio on the line is to be greeted before the frame is sent
+// again: it announced itself (21) while an acknowledgement was awaited, or
+// the device was opened anew at the set-up.
+bool greeting_due = false;
 // The serial number of another radio found on the line; empty when none.
 char other_serial[9] = {};
 
@@ -179,10 +181,10 @@ const char* other_radio() { return other_serial[0] ? other_serial : nullptr; }
 
 int send_command(const uint8_t* bytes, size_t len, int attempts) {
     load_frame(bytes, len);
-    bool heard_again = false;
+    bool greeted = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         port_try_again = false;
-        announced = false;
+        greeting_due = false;
         if (other_radio()) {
             link_abandoned = true;
             return 0;
@@ -198,10 +200,10 @@ int send_command(const uint8_t* bytes, size_t len, int attempts) {
         if (same_radio && allradiodata.sendAck()) return 1;
         if (link_abandoned) break;
         // The port notice promised another try of this very frame, and a
-        // radio that announced itself gets it once greeted: neither counts as
-        // one of the attempts (a radio that keeps announcing itself, once).
-        if (port_try_again || (announced && !heard_again)) --attempt;
-        heard_again = heard_again || announced;
+        // radio found anew gets it once greeted: neither counts as one of the
+        // attempts (a radio that keeps announcing itself, once).
+        if (port_try_again || (greeting_due && !greeted)) --attempt;
+        greeted = greeted || greeting_due;
     }
     return 0;
 }
@@ -225,6 +227,10 @@ int allRadioData::sendAck() {
         show_port_problem();
         return 0;
     }
+    if (in_session && line_lost) {
+        greeting_due = true;
+        return 0;
+    }
     if (!send_frame(30)) return 0;
     int32_t sent = pc::the_pc().clock();
     bool armed = false;
@@ -241,7 +247,7 @@ int allRadioData::sendAck() {
         }
         if (b == kAnnounce && in_session) {
             // The radio was switched on again, or another one is on the line.
-            announced = line_lost = true;
+            greeting_due = line_lost = true;
             return 0;
         }
         if (b == kAck)
@@ -305,7 +311,7 @@ void forget_radio() {
     in_session = false;
     session_serial[0] = 0;
     other_serial[0] = 0;
-    line_lost = announced = false;
+    line_lost = greeting_due = false;
 }
 
 int tuneStart() {

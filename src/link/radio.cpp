@@ -45,6 +45,10 @@ bool line_lost = false;
 int setup_port() {
     pc::SerialLine& line = pc::the_pc().serial();
     if (!line.setup()) return line_lost = true, -1;
+    // A device opened anew may have another radio behind it.
+    static unsigned opens = 0;
+    if (line.opens() != opens) line_lost = true;
+    opens = line.opens();
     delay(110);
     if (line.status() & kSetupErrors) return line_lost = true, -1;
     return 1;

@@ -16,12 +16,25 @@ std::vector<std::string> frames_of(const sim::RadioEngine& e) {
 }
 
 int channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+
+// The lead between the PC and a radio: moved to another radio, the PC's
+// device stays open and sees nothing of it.
+struct Lead : pc::SerialPeer {
+    explicit Lead(pc::SerialPeer* r) : radio(r) {}
+    pc::SerialPeer* radio;
+    void from_pc(uint8_t b, int32_t now) override { radio->from_pc(b, now); }
+    int32_t next_ready(int32_t now) override { return radio->next_ready(now); }
+    bool take(uint8_t& b, uint8_t& st, int32_t now) override { return radio->take(b, st, now); }
+    bool present() override { return radio->present(); }
+    uint8_t setup_status() override { return radio->setup_status(); }
+};
 }  // namespace
 
 class SessionRadioTest : public LinkTest {
 protected:
     void SetUp() override {
         LinkTest::SetUp();
+        pc.serial_line.attach(&lead);
         ASSERT_EQ(tuneStart(), 1);
         ASSERT_STREQ(serial_nr, "QM440001");
         started_ = engine.frames().size();
@@ -49,6 +62,7 @@ protected:
         return s;
     }
     size_t started_ = 0;
+    Lead lead{&radio};
 };
 
 TEST_F(SessionRadioTest, TheSameRadioAnnouncingItselfAgainIsGreetedAndThenGetsTheFrame) {
@@ -72,6 +86,8 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
     sim::RadioEngine second("QM440002");
     second.faults.noack = true;  // not the session's radio: it does not take the frame
     sim::HeadlessRadio line(second, pc);
+    pc.serial_line.attach(&lead);
+    lead.radio = &line;
     pc.keep_frames = true;
     pc.key(pc::key::Enter, 2500);  // dismisses the notice
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
@@ -111,7 +127,7 @@ TEST_F(SessionRadioTest, TryAgainOnThePortNoticeGreetsTheRadioBeforeTheFrame) {
 TEST_F(SessionRadioTest, AnotherRadioBehindTryAgainGetsItsGreetingAndNothingElse) {
     sim::RadioEngine second("QM440002");
     sim::HeadlessRadio line(second, pc);
-    pc.serial_line.attach(&radio);
+    pc.serial_line.attach(&lead);
     replug_on_port_notice(&line);
     pc.keep_frames = true;
     pc.key(pc::key::Enter, 1500);  // dismisses the notice naming both radios
@@ -148,7 +164,7 @@ TEST_F(SessionRadioTest, ALineThatGoesAwayDuringACommandMakesItsRepeatGreetTheRa
     engine.faults.hangup_after = static_cast<int>(started_);
     sim::RadioEngine again("QM440001");
     sim::HeadlessRadio line(again, pc);
-    pc.serial_line.attach(&radio);
+    pc.serial_line.attach(&lead);
     pc.on_second = [&] {
         if (pc.video.text(9, 25, 24) == "   Communication Error  ") pc.serial_line.attach(&line);
     };
@@ -157,4 +173,17 @@ TEST_F(SessionRadioTest, ALineThatGoesAwayDuringACommandMakesItsRepeatGreetTheRa
     tuneData.mode = 0;
     EXPECT_EQ(tuneData.sendTuneData(), 1);
     EXPECT_EQ(frames_of(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
+}
+
+TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNextOne) {
+    // The lead went out and back in while nothing was sent: the device is
+    // opened anew at the next command, another radio behind it.
+    EXPECT_EQ(channel_switch(), 1);
+    sim::RadioEngine second("QM440002");
+    sim::HeadlessRadio line(second, pc);
+    pc.key(pc::key::Enter, pc.clock() + 300);  // dismisses the notice
+    EXPECT_EQ(channel_switch(), 0);
+    EXPECT_STREQ(other_radio(), "QM440002");
+    EXPECT_EQ(frames_of(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(since_start(), std::vector<std::string>{kFrame});
 }
