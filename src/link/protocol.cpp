@@ -63,6 +63,9 @@ char session_serial[9] = {};
 bool greeting_due = false;
 // The serial number of another radio found on the line; empty when none.
 char other_serial[9] = {};
+// Set while the end command awaits its acknowledgement: a radio leaving
+// alignment mode may announce itself before it acknowledges.
+bool ending = false;
 
 void show_port_problem() {
     std::string text = "Problem with COM port";
@@ -245,7 +248,7 @@ int allRadioData::sendAck() {
             link_abandoned = true;
             return 0;
         }
-        if (b == kAnnounce && in_session) {
+        if (b == kAnnounce && in_session && !ending) {
             // The radio was switched on again, or another one is on the line.
             greeting_due = line_lost = true;
             return 0;
@@ -373,7 +376,9 @@ int tuneStart() {
 }
 
 int allRadioData::tuneEnd() {
+    ending = true;
     int stored = send_command({0xD4, 0x00, 0x01});
+    ending = false;
     // Out of alignment mode, the radio is no longer the session's.
     if (stored) forget_radio();
     return stored;

@@ -56,13 +56,14 @@ wait_for "Problem with COM port" 5
 clear_port_notices 1 Escape "High Power       177"
 screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is left after Esc"
 
-# TALVO is still usable: the radio is back on the same line; the next step works.
+# TALVO is still usable: the radio is back on the same line; the next step
+# greets it (the line was lost: it might be another radio) and goes on.
 e2e_sim_log again.log --announce-delay 300
 log_mark
 keys PPage
 wait_for "High Power       178" 10
 wait_acked 1
-expect_frames "$(frame C4 00 03 01 B2)"
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "$(frame C4 00 03 01 B2)"
 keys Escape
 wait_gone "High Power"
 
@@ -92,7 +93,7 @@ wait_for "Quit and Save data to Radio?"
 log_mark
 keys Enter
 [ "$(exit_status 10)" = 0 ] || fail "exit status"
-expect_frames "D4 00 01 D5"
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "D4 00 01 D5"
 tty_restored || fail "the terminal was not restored"
 [ -z "$(talvo_pid)" ] || fail "talvo still runs"
 echo "vanished line drill: ok"
