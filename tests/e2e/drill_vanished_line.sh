@@ -32,16 +32,7 @@ e2e_start "-d$E2E_DIR/radio"
 connect 0
 # A radio whose acknowledgements come 3 s late leaves time to pull the lead in
 # the middle of one; TALVO opens the line again at its next exchange.
-e2e_sim_stop
-e2e_sim_log late.log --fault late=3000
-tx_power_screen
-log_mark
-keys PPage
-wait_frames 1
-e2e_sim_stop
-wait_for "Communication Error" 5
-wait_for "Press <ESC> to Continue"
-keys Escape
+lead_pulled_in_a_step
 # The next attempts find no device: the notice says so.
 wait_for "Problem with COM port" 5
 screen | grep -q "no such device" || fail "the notice does not say why"

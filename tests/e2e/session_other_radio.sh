@@ -8,38 +8,16 @@ source "$(dirname "$0")/lib.bash"
 
 REC1="$E2E_DIR/work/records/QM440001.log"
 REC2="$E2E_DIR/work/records/QM440002.log"
-STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
-
-# expect_record FILE LINE...: the lines of FILE after their time stamps.
-expect_record() {
-  local file=$1 got want
-  shift
-  [ -f "$file" ] || fail "no record $file"
-  grep -Evq "^$STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$STAMP  " "$file")"
-  got=$(cut -c22- "$file")
-  want=$(printf '%s\n' "$@")
-  [ "$got" = "$want" ] || fail "record $(basename "$file"):
-$got
-expected:
-$want"
-}
 
 e2e_sim_log first.log --announce-delay 300
 e2e_start "-d$E2E_DIR/radio"
 connect 0
 # Acknowledgements 3 s late leave time to pull the lead in the middle of a
-# step.  The radio is the same one: greeted again, it gets the screen's frame.
-e2e_sim_stop
-e2e_sim_log late.log --fault late=3000
-tx_power_screen
-frames_all | head -2 | tr '\n' '|' | grep -qx "21 00 02 2A 4D|B5 00 02 81 38|" ||
+# step.  Before that the radio on the line opened anew, the same one, is
+# greeted again and then gets the screen's channel switch.
+lead_pulled_in_a_step
+frames_all | head -3 | tr '\n' '|' | grep -qx "21 00 02 2A 4D|B5 00 02 81 38|B4 00 03 02 01 BA|" ||
   fail "the radio on the line opened anew was not greeted first: $(frames_all | tr '\n' '|')"
-log_mark
-keys PPage
-wait_frames 1
-e2e_sim_stop
-wait_for "Communication Error" 5
-keys Escape
 wait_for "Problem with COM port" 5
 
 # Another radio on the lead; "try again".
