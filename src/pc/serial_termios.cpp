@@ -204,6 +204,7 @@ bool TermiosSerial::open_device(const std::string& path) {
     }
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
+    ++opens_;
     original_ = std::move(original);
     rx_.clear();
     mark_state_ = 0;

@@ -64,6 +64,7 @@ public:
     bool transmit(uint8_t byte) override;
     int poll_fd() const override { return fd_; }
     std::string error_text() const override { return error_; }
+    unsigned opens() const override { return opens_; }
 
     // Gives the device back with the settings it had.
     void close();
@@ -92,6 +93,7 @@ private:
     bool icount_supported_ = true;
     int overruns_ = -1;
     bool overrun_pending_ = false;
+    unsigned opens_ = 0;
 };
 
 }  // namespace pc

@@ -135,6 +135,8 @@ bool quit_flow(zTUI& tui) {
         alignrecord.end(alignRecord::kStored);
         return true;
     }
+    // Another radio on the line has been named: the cycle starts again.
+    if (other_radio()) return false;
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so staying is what any key but Q does.  A dead radio
     // must not keep the technician in the program for ever.
@@ -228,6 +230,7 @@ int16_t talvo() {
     ModeReset();
     delay(110);
     ToneReset();
+    if (other_radio()) return 0;
 
     Cycle cycle;
     cycle.tui = std::make_unique<zTUI>(scr_spec, msg_spec, menu_spec, kStatus, nullptr, nullptr);
@@ -248,6 +251,13 @@ int16_t talvo() {
     if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
 
     for (;;) {
+        // Another radio was found on the line (and named): its session starts
+        // with the cycle, the first radio's record ends here.
+        if (other_radio()) {
+            alignrecord.end(alignRecord::kOtherRadio, record_name(other_radio()));
+            cycle.teardown();
+            return 0;
+        }
         // A Ctrl-Break pressed while the radio was awaited, now that the
         // exchange is over.
         warn_kept_break();

@@ -294,11 +294,11 @@ void alignRecord::saved(const std::string& file) { event("saved", file); }
 void alignRecord::opened(const std::string& file) { event("opened", file); }
 void alignRecord::discarded(const std::string& what) { event("discarded", what); }
 
-void alignRecord::end(End how) {
+void alignRecord::end(End how, const std::string& detail) {
     if (!active_ || ended_) return;
     static const char* const texts[] = {"stored in radio", "quit without the radio's confirmation",
-                                        "quit, nothing to store", "restarted"};
-    event("end", texts[how]);
+                                        "quit, nothing to store", "restarted", "another radio on the line"};
+    event("end", texts[how] + (detail.empty() ? std::string() : ", " + detail));
     ended_ = true;
     active_ = false;
     changes_.clear();

@@ -8,6 +8,9 @@
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
 //
+// A session that another radio on the line cut short ends with
+//   2026-12-23 14:23:10  end        another radio on the line, QM440002
+//
 // A step is one action of the technician (a Page Up, a typed value); it may
 // set several values (a General Alignment step sets all three channels).
 // Steps that set the same values one after another, with nothing else in
@@ -38,7 +41,7 @@ struct recordChange {
 
 class alignRecord {
 public:
-    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart };
+    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart, kOtherRadio };
 
     ~alignRecord();
 
@@ -54,8 +57,9 @@ public:
     void saved(const std::string& file);
     void opened(const std::string& file);
     void discarded(const std::string& what);
-    // The session's end; the record is closed.
-    void end(End how);
+    // The session's end; the record is closed.  `detail` follows the reason
+    // (the serial number of the other radio).
+    void end(End how, const std::string& detail = "");
     // The end when the program is ended from outside: sig is the fatal
     // signal, 0 when the terminal has gone.  Async-signal-safe: it formats the
     // line itself and writes it with one write().

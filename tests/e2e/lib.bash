@@ -378,6 +378,23 @@ tx_power_up() {
   expect_frames "$(frame C4 00 03 01 B1)"
 }
 
+# lead_pulled_in_a_step: the radio started again on the same line with its
+# acknowledgements 3 s late, the TX Power screen opened, Page Up on High Power,
+# and the radio's line ended while that acknowledgement is awaited: the
+# communication error box, answered with Esc.
+lead_pulled_in_a_step() {
+  e2e_sim_stop
+  e2e_sim_log late.log --fault late=3000
+  tx_power_screen
+  log_mark
+  keys PPage
+  wait_frames 1
+  e2e_sim_stop
+  wait_for "Communication Error" 5
+  wait_for "Press <ESC> to Continue"
+  keys Escape
+}
+
 # com_port_links: COM1 and COM2 (ttyS0, ttyS1 of a scratch device directory,
 # named to TALVO by TALVO_DEV_DIR) both lead to the simulated radio.
 com_port_links() {
@@ -385,4 +402,20 @@ com_port_links() {
   mkdir -p "$TALVO_DEV_DIR"
   ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
   ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
+}
+
+# expect_record FILE LINE...: the lines of the record FILE after their time
+# stamps are these, in this order; every line starts with a local date and time.
+RECORD_STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+expect_record() {
+  local file=$1 got want
+  shift
+  [ -f "$file" ] || fail "no record $file"
+  grep -Evq "^$RECORD_STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$RECORD_STAMP  " "$file")"
+  got=$(cut -c22- "$file")
+  want=$(printf '%s\n' "$@")
+  [ "$got" = "$want" ] || fail "record $(basename "$file"):
+$got
+expected:
+$want"
 }

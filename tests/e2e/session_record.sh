@@ -8,22 +8,7 @@
 source "$(dirname "$0")/lib.bash"
 
 REC="$E2E_DIR/work/records/QM440001.log"
-STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 NO_ANSWER="No answer from radio ...   Press <ESC> to abandon"
-
-# expect_record FILE LINE...: the lines of FILE after their time stamps are
-# these, in this order; every line starts with a local date and time.
-expect_record() {
-  local file=$1 got want
-  shift
-  grep -Evq "^$STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$STAMP  " "$file")"
-  got=$(cut -c22- "$file")
-  want=$(printf '%s\n' "$@")
-  [ "$got" = "$want" ] || fail "record:
-$got
-expected:
-$want"
-}
 
 START="start      QM440001, band Low VHF A, file LVHF_A.DEF, device $E2E_DIR/radio"
 

@@ -524,3 +524,53 @@ TEST_F(MainLoop, QuitAnywayWhenTheRadioDoesNotConfirmTheEndEndsWithItsOwnStatus)
     EXPECT_EQ(choice->text(16, 22, 29), "Any other key: stay in TALVO.");
     EXPECT_EQ(choice->at(14, 22).attr, warning_atr[1]);
 }
+
+namespace {
+// The lead, moved to another radio once the clock reaches `at`: the next
+// set-up of the line finds the other one.
+struct MovedLead : pc::SerialPeer {
+    MovedLead(pc::HeadlessPc& p, pc::SerialPeer& a, pc::SerialPeer& b, int32_t t) : pc(p), first(a), second(b), at(t) {}
+    pc::HeadlessPc& pc;
+    pc::SerialPeer& first;
+    pc::SerialPeer& second;
+    int32_t at;
+    void from_pc(uint8_t b, int32_t now) override { first.from_pc(b, now); }
+    int32_t next_ready(int32_t now) override { return first.next_ready(now); }
+    bool take(uint8_t& b, uint8_t& st, int32_t now) override { return first.take(b, st, now); }
+    uint8_t setup_status() override { return first.setup_status(); }
+    bool present() override {
+        if (pc.clock() < at) return first.present();
+        pc.serial_line.attach(&second);
+        return second.present();
+    }
+};
+}  // namespace
+
+TEST_F(MainLoop, AnotherRadioFoundAtTheQuitIsNamedItsRecordEndsAndTheCycleStartsAgain) {
+    // After a step the lead goes to another radio; the end command finds it.
+    sim::RadioEngine second("QM440002");
+    sim::HeadlessRadio other(second, pc);
+    MovedLead lead(pc, radio, other, kAfterStep);
+    pc.serial_line.attach(&lead);
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);        // "Quit and Save data to Radio?" OK
+    pc.key(pc::key::Enter, 2500);  // the notice naming both radios
+    pc.key(pc::key::Esc, 3000);    // the band box again: end
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(9, 22, "Another radio is on the line!"), nullptr);
+    // The second radio got its greeting and nothing else, the end command least of all.
+    ASSERT_EQ(second.frames().size(), 2u);
+    EXPECT_EQ(hex(second.frames()[0]), "21 00 02 2A 4D");
+    EXPECT_EQ(hex(second.frames()[1]), "B5 00 02 81 38");
+    EXPECT_FALSE(engine.state.ended);
+    EXPECT_FALSE(second.state.ended);
+    // Not the unconfirmed end's notice: the band box came back at once.
+    EXPECT_EQ(frame_with(9, 22, "The radio did not confirm"), nullptr);
+    EXPECT_EQ(pc.last_frame().text(7, 38, 10), "Freq. Band");
+    EXPECT_EQ(pc.script_left(), 0u);
+    std::vector<uint8_t> bytes = TempDir::read("records/QM440777.log");
+    std::string record(bytes.begin(), bytes.end());
+    EXPECT_NE(record.find("  end        another radio on the line, QM440002\n"), std::string::npos) << record;
+}
