@@ -128,7 +128,7 @@ void discSave() {
         if (!ask.choice()) return;
     }
 
-    dosfs::SaveResult result = dosfs::save_file(name, data_file_text(allradiodata));
+    dosfs::SaveResult result = dosfs::save_file(name, data_file_text(allradiodata), data_file_start);
     if (result == dosfs::SaveResult::kCannotCreate) {
         notice(8, 20, "Problem opening file");
         return;
