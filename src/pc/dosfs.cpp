@@ -127,33 +127,18 @@ void remove_save_temp(int) {
     errno = saved_errno;
 }
 
-// The signals that end the program from outside are held while the
-// temporary file is made and named, and while it is renamed and forgotten:
-// the last words find it either not there yet, or named, or gone.
-class HoldEndingSignals {
-public:
-    HoldEndingSignals() {
-        sigset_t set;
-        sigemptyset(&set);
-        for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
-        sigprocmask(SIG_BLOCK, &set, &old_);
-    }
-    ~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &old_, nullptr); }
-
-private:
-    sigset_t old_;
-};
-
 constexpr char kTempTail[] = ".XXXXXX";
 constexpr size_t kTempTailLength = sizeof kTempTail - 1;
 
 // A save's temporary file beside `target`, made, locked against the clearing
 // of left temporary files by another save, and named for the last words; the
-// descriptor or -1.
+// descriptor or -1.  The signals that end the program are held while it is
+// made and named, as while it is renamed and forgotten: the last words find
+// it not there yet, or named, or gone.
 int make_save_temp(const std::string& target, std::string& tmp) {
     for (int tries = 0; tries < 8; ++tries) {
         tmp = dir_part(target) + "/." + base_part(target) + kTempTail;
-        HoldEndingSignals hold;
+        pc::terminal_signals::HoldEndingSignals hold;
         int fd = mkstemp(tmp.data());
         if (fd < 0) return -1;
         struct stat st {};
@@ -398,14 +383,14 @@ SaveResult save_file(const char* name, const std::string& bytes, bool (*ours)(co
               }) == 0;
     ok = ok && attempt(Op::Sync, true, [&]() -> long { return fsync(fd); }) == 0;
     ok = ok && attempt(Op::Rename, true, [&]() -> long {
-                   HoldEndingSignals hold;
+                   pc::terminal_signals::HoldEndingSignals hold;
                    if (::rename(tmp.c_str(), target.c_str()) != 0) return -1;
                    g_save_temp_named = 0;
                    return 0;
                }) == 0;
     if (!ok) {
         int err = errno;
-        HoldEndingSignals hold;
+        pc::terminal_signals::HoldEndingSignals hold;
         ::unlink(tmp.c_str());
         g_save_temp_named = 0;
         ::close(fd);
