@@ -35,6 +35,12 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     void start() { alignrecord.start("QM440001", "UHF D    ", "UHF_D.DEF", "/dev/ttyS0"); }
+    // A General Alignment step: TX Power on channels 1, 3 and 2, each up one to these.
+    static void tx_power(int16_t high, int16_t low, int16_t mid) {
+        alignrecord.next_step();
+        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
+            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
+    }
     static recordChange step(const char* name, int16_t from, int16_t to, bool taken = true) {
         return {"General Alignment", name, 2, -1, from, to, taken};
     }
@@ -75,12 +81,6 @@ TEST_F(Record, EachEventIsInTheFileTheMomentItHappens) {
 
 TEST_F(Record, StepsThatSetTheSameValuesInARowStayOnTheirLinesWithTheFinalValues) {
     start();
-    // A General Alignment step sets TX Power on channels 1, 3 and 2.
-    auto tx_power = [](int16_t high, int16_t low, int16_t mid) {
-        alignrecord.next_step();
-        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
-            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
-    };
     at(10);
     tx_power(71, 61, 79);
     at(12);
@@ -260,11 +260,6 @@ TEST_F(Record, PrintingGivesTheRecordAsItStandsOrSaysThereIsNone) {
 
 TEST_F(Record, AValueFoldedBackToWhereItStartedLeavesNoLine) {
     start();
-    auto tx_power = [](int16_t high, int16_t low, int16_t mid) {
-        alignrecord.next_step();
-        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
-            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
-    };
     const std::string tx = "  taken      General Alignment, TX Power, ";
     const std::string t = "2026-12-23 14:20:";
     // One value up and down again: the record is as before the steps.
