@@ -141,9 +141,11 @@ int make_save_temp(const std::string& target, std::string& tmp) {
         pc::terminal_signals::HoldEndingSignals hold;
         int fd = mkstemp(tmp.data());
         if (fd < 0) return -1;
+        // A file system without locks saves all the same.  Another save may
+        // have taken the file for a left one before the lock: then it is gone.
+        (void)flock(fd, LOCK_EX);
         struct stat st {};
-        // Another save may have taken it for a left one before the lock.
-        if (flock(fd, LOCK_EX) == 0 && fstat(fd, &st) == 0 && st.st_nlink > 0) {
+        if (fstat(fd, &st) != 0 || st.st_nlink > 0) {
             if (tmp.size() < sizeof g_save_temp) {
                 std::memcpy(g_save_temp, tmp.c_str(), tmp.size() + 1);
                 g_save_temp_named = 1;

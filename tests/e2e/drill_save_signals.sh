@@ -59,7 +59,11 @@ mkdir -p "$WORK"
 printf 'the old file\n' >"$WORK/job.adj"
 cp "$WORK/job.adj" "$E2E_DIR/old"
 
-# The new file, from a save left to finish.
+# The new file, from a save left to finish, by talvo alone: its first start
+# writes TALVO.CFG, and strace may stumble over a signal (the terminal's
+# SIGWINCH) that comes while it holds an fsync back.
+SLOW_TALVO=$TALVO
+TALVO=$REAL_TALVO
 e2e_sim_log sim.log --announce-delay 100
 e2e_start "-d$E2E_DIR/radio"
 connect 0
@@ -67,6 +71,7 @@ save_over_job
 wait_for "Saved OK" 10
 wait_gone "Saved OK" 5
 cp "$WORK/job.adj" "$E2E_DIR/new"
+TALVO=$SLOW_TALVO
 head -1 "$E2E_DIR/new" | grep -q '^b411,' || fail "the save wrote: $(head -2 "$E2E_DIR/new")"
 
 in_window=0 old=0 new=0
