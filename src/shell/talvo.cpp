@@ -166,9 +166,7 @@ bool ask_warning(const char* question) {
 
 bool discard_confirmed() {
     if (data_edited == 0) return true;
-    if (!ask_warning("Discard changes not stored in the radio?")) return false;
-    alignrecord.discarded("changes not stored in the radio");
-    return true;
+    return ask_warning("Discard changes not stored in the radio?");
 }
 
 void show_about() {
@@ -287,13 +285,17 @@ int16_t talvo() {
                 if (discard_confirmed()) discLoad();
                 break;
             case kCmdSave: discSave(); break;
-            case kCmdConfigure:
+            case kCmdConfigure: {
+                bool edited = data_edited != 0;
                 if (configure(discard_confirmed)) {
+                    // The new cycle starts from the band's defaults.
+                    if (edited) alignrecord.discarded();
                     alignrecord.end(alignRecord::kRestart);
                     cycle.teardown();
                     return 0;
                 }
                 break;
+            }
             case kCmdExit:
                 if (quit_flow(tui)) {
                     cycle.teardown();

@@ -4,6 +4,8 @@
 //
 //   2026-12-23 14:20:05  start      QM440001, band UHF D, file UHF_D.DEF, device /dev/ttyS0
 //   2026-12-23 14:20:31  taken      General Alignment, TX Power, Mid,  78 ->  80
+//   2026-12-23 14:20:50  band       UHF F, file UHF_F.DEF
+//   2026-12-23 14:20:50  discarded  changes not stored in the radio
 //   2026-12-23 14:21:02  not taken  TX Power, High Power, High,  30 ->  31
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
@@ -15,7 +17,11 @@
 // set several values (a General Alignment step sets all three channels).
 // Steps that set the same values one after another, with nothing else in
 // between, stay on the same lines: their time and final value are written
-// over in place.
+// over in place, and a line whose value is back where it started goes.
+//
+// The start line names the device by its real path (symbolic links and ".."
+// resolved) and by its serial/by-id link where it has one:
+//   ... device /dev/ttyUSB0, by-id usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 #pragma once
 
 #include <cstdint>
@@ -41,7 +47,7 @@ struct recordChange {
 
 class alignRecord {
 public:
-    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart, kOtherRadio };
+    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart, kOtherRadio, kQuitTooSmall };
 
     ~alignRecord();
 
@@ -56,7 +62,11 @@ public:
     void value(const recordChange& change);
     void saved(const std::string& file);
     void opened(const std::string& file);
-    void discarded(const std::string& what);
+    // The band changed: its name and the file its values came from.
+    void band(const char* band, const std::string& file);
+    // Said once the changes are gone (the other values read), not when the
+    // technician agrees to lose them.
+    void discarded(const std::string& what = "changes not stored in the radio");
     // The session's end; the record is closed.  `detail` follows the reason
     // (the serial number of the other radio).
     void end(End how, const std::string& detail = "");
@@ -65,8 +75,9 @@ public:
     // line itself and writes it with one write().
     void ended_from_outside(int sig);
 
-    // This session's changes, steps of one value folded as in the record.
-    const std::vector<recordChange>& changes() const { return changes_; }
+    // This session's changes, steps of one value folded as in the record
+    // (one back where it started is none).
+    std::vector<recordChange> changes() const;
 
     // The message that the record cannot be written, once per session; then
     // empty.  The shell shows it on the message line.
@@ -88,6 +99,9 @@ private:
     void fail(int err);
     // Appends one whole line; its offset in the file, or -1 when not written.
     long append(const std::string& line);
+    // Takes the whole line at `offset` out of the file; the lines after it
+    // (those of the steps being folded) move up.
+    void remove_line(long offset, size_t length);
     void event(const char* what, const std::string& details);
     std::string stamped(const char* what, const std::string& details);
     std::string value_details(const recordChange& c) const;
@@ -103,6 +117,7 @@ private:
     volatile long gmtoff_ = 0;  // read by ended_from_outside
 
     std::vector<recordChange> changes_;
+    std::vector<bool> back_to_start_;  // by changes_: folded back to its first value
     // The values of a step: the entry of changes_ and where its line is in
     // the file (offset -1 when it could not be written).
     struct Written {

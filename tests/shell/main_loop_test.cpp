@@ -10,6 +10,7 @@
 #include "state/globals.h"
 #include "state/colours.h"
 #include "shell/talvo.h"
+#include "state/alignRecord.h"
 
 using sim::hex;
 
@@ -399,22 +400,56 @@ TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadi
     pc::set_pc(&pc);
 }
 
+// The keys that type a name into the file dialog's Name field and accept it.
+std::vector<std::pair<uint16_t, int32_t>> name_keys(const std::string& name, int32_t at) {
+    std::vector<std::pair<uint16_t, int32_t>> k = {{pc::key::AltN, at}, {pc::key::Home, 0}, {pc::key::CtrlEnd, 0}};
+    for (char ch : name) k.push_back({pc::key::of_char(static_cast<uint8_t>(ch)), 0});
+    k.push_back({pc::key::Enter, 0});
+    return k;
+}
+std::vector<std::pair<uint16_t, int32_t>> operator+(std::vector<std::pair<uint16_t, int32_t>> a,
+                                                   const std::vector<std::pair<uint16_t, int32_t>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
+    // The record says "discarded" once the changes are gone, not when Yes was said.
+    const std::string t = "2026-12-23 14:20:05  ";
+    const std::string kDiscarded = t + "discarded  changes not stored in the radio\n";
     struct Case {
         Action action;
         std::vector<std::pair<uint16_t, int32_t>> then;  // keys after Yes (not before then)
+        std::string record_end;  // the record after the step's lines
     } cases[] = {
         // The next band's defaults are read; nothing is left to store, so EXit ends at once.
-        {BandStep, {{pc::key::AltF, 1400}, {pc::key::of_char('x'), 0}}},
+        {BandStep, {{pc::key::AltF, 1400}, {pc::key::of_char('x'), 0}},
+         t + "band       UHF A, file UHF_A.DEF\n" + kDiscarded + t + "end        quit, nothing to store\n"},
         // The file dialog comes up; Esc cancels it (the band's test frequencies go out
         // again) and the change is still there to store at EXit.
-        {Open, {{pc::key::Esc, 1400}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}}},
+        {Open, {{pc::key::Esc, 1400}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}},
+         t + "end        stored in radio\n"},
+        // A name that is not there ("Can't find file", the dialog then
+        // cancelled): nothing read, nothing discarded.
+        {Open,
+         name_keys("nothere.def", 1400) +
+             std::vector<std::pair<uint16_t, int32_t>>{
+                 {pc::key::Space, 0}, {pc::key::Esc, 0}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}},
+         t + "end        stored in radio\n"},
+        // A file of the band read: opened, and only then discarded.
+        {Open,
+         name_keys("again.def", 1400) +
+             std::vector<std::pair<uint16_t, int32_t>>{{pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}},
+         t + "opened     @/again.def\n" + kDiscarded + t + "end        quit, nothing to store\n"},
         // The cycle starts over at the band box (Esc there ends).
-        {ConfigChange, {{pc::key::Esc, 1400}}},
+        {ConfigChange, {{pc::key::Esc, 1400}}, kDiscarded + t + "end        restarted\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
+        SCOPED_TRACE(c.record_end);
         OwnRun r;
+        alignrecord.set_clock(1798032005, 3600);
+        TempDir::write("again.def", TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/VHF_C.DEF"));
         pc::HeadlessPc& p = r.p;
         band_and_step(p);
         action_keys(p, c.action, kAfterStep);
@@ -423,7 +458,15 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(p.script_left(), 0u);
         ASSERT_NE(last_with(p, 9, 27, kDiscard), nullptr);
+        auto bytes = TempDir::read("records/QM440777.log");
+        std::string record(bytes.begin(), bytes.end());
+        size_t step = record.rfind("General Alignment, TX Power, Mid");
+        ASSERT_NE(step, std::string::npos) << record;
+        std::string want = c.record_end;
+        if (size_t at = want.find('@'); at != std::string::npos) want.replace(at, 1, r.dir.path());
+        EXPECT_EQ(record.substr(record.find('\n', step) + 1), want);
         const std::vector<std::string> sent = r.sent();
+        if (c.then.size() > 5) continue;  // a name typed: the dialog's own tests say the rest
         switch (c.action) {
             case BandStep:
                 EXPECT_NE(last_with(p, 5, 12, "UHF_A.DEF "), nullptr);
