@@ -14,9 +14,11 @@
 #   poll_until 10 on_screen "Freq. Band" || fail "no band box"
 #   if poll_until 3 on_screen "$TEXT"; then ...   (a question, not an assertion)
 #
-# Conditions for it: on_screen TEXT, off_screen TEXT, row_has N TEXT,
-# log_has TEXT, no_talvo, pid_gone PID; the wait_* helpers below are built
-# on it and fail with their own message.
+# COMMAND runs in the test's own shell, so a function may also act on what
+# it sees (answer a notice) before saying "not yet".  Conditions for it:
+# on_screen TEXT, off_screen TEXT, row_has N TEXT, log_has TEXT,
+# frames_at_least N, acked_at_least N, sim_started, no_talvo, pid_gone PID;
+# the wait_* helpers below are built on it and fail with their own message.
 set -euo pipefail
 
 TALVO=${1:?talvo binary}
