@@ -11,19 +11,20 @@ source "$(dirname "$0")/lib.bash"
 clear_port_notices() {
   local max=$1 key=$2 done_text=$3
   notices=0
-  for _ in $(seq 400); do
-    if screen | grep -qF "Problem with COM port"; then
-      notices=$((notices + 1))
-      screen >"$E2E_DIR/notice.txt"
-      [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
-      keys "$key"
-      sleep 0.5  # the next notice looks the same: give this one time to go
-    elif screen | grep -qF "$done_text"; then
-      break
-    else
-      sleep 0.05
-    fi
-  done
+  poll_until 20 answer_port_notice || true
+}
+# answer_port_notice: one look for clear_port_notices: a notice there is
+# answered (and looked for again), DONE on the screen ends the wait.
+answer_port_notice() {
+  if on_screen "Problem with COM port"; then
+    notices=$((notices + 1))
+    screen >"$E2E_DIR/notice.txt"
+    [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
+    keys "$key"
+    sleep 0.5  # the next notice looks the same: give this one time to go
+    return 1
+  fi
+  on_screen "$done_text"
 }
 
 

@@ -122,8 +122,8 @@ wait_for "Communication Error" 10
 wait_log "line hung up"
 wait_for "Press <ESC> to Continue"
 # The simulator went with its line; it is started again on the same path.
-for _ in $(seq 50); do kill -0 "$SIM_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$SIM_PID" 2>/dev/null && fail "the simulator did not end with its line"
+sim_ended() { ! kill -0 "$SIM_PID" 2>/dev/null; }
+poll_until 5 sim_ended || fail "the simulator did not end with its line"
 SIM_PID=""
 e2e_sim_log again.log --announce-delay 300
 keys Escape
