@@ -20,8 +20,6 @@ const char* const pwrPrompts[3] = {
     "Press PTT & adjust Low TX Power level                <Page Up/Down> or <RETURN>",
 };
 const int16_t pwrHot[3] = {'H', 'M', 'L'};
-
-constexpr int16_t kByteMax = 255;
 }  // namespace
 
 namespace {
@@ -60,20 +58,19 @@ public:
     explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed, d) {}
 
 private:
-    int16_t* level(int row) {
-        int16_t* arrays[3] = {d_.txPwrHigh, d_.txPwrMid, d_.txPwrLow};
-        return arrays[row - 1];
+    const radioValue& level(int row) {
+        static constexpr valueId levels[3] = {valueId::txPwrHigh, valueId::txPwrMid, valueId::txPwrLow};
+        return radio_value(levels[row - 1]);
     }
     void format(int row) override { d_.menuAdvPwr(row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
         if (row < 1 || row > 3) return;
-        int i = chIndex(d_.channel);
-        int16_t& v = level(row)[i];
+        const radioValue& pwr = level(row);
+        int16_t& v = valueOf(pwr);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
-        sendStep({.row = row, .command = 0xC4, .selector = static_cast<int16_t>(row), .mode = 0, .wide = d_.wide != 0,
-                  .before = before, .value = &v, .flags = &d_.valid[row - 1], .bit = channelBit(i)});
+        if (!change(v, row, how, pwr)) return;
+        sendValue(row, pwr, before);
         delay(110);
     }
 };
@@ -92,7 +89,6 @@ void allRadioData::editAdvPower() {
 }
 
 namespace {
-constexpr int16_t kMaxDevMax = 180, kToneLevelMax = 45, kSignalLevelMax = 15;
 constexpr int kLevelCol = 55;
 // The five-tone test frequency the radio can generate, in Hz.
 constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
@@ -124,24 +120,16 @@ private:
             case 4: dtmf(how); break;
             case 5: fiveTone(how); break;
             case 6: fsk(how); break;
-            case 7: mic(how, 7, d_.micHigh, 'G', 3); break;
-            case 8: mic(how, 8, d_.micLow, 'H', 4); break;
+            case 7: mic(how, 7, valueId::micHigh); break;
+            case 8: mic(how, 8, valueId::micLow); break;
             default: break;
         }
     }
 
-    int ch() const { return chIndex(d_.channel); }
     bool wide() const { return d_.wide != 0; }
-    // The element of the current channel in the wide or the narrow array.
-    int16_t& of(int16_t* wideArr, int16_t* narrowArr) { return (wide() ? wideArr : narrowArr)[ch()]; }
-    // The value of a row for the bandwidth the radio is on: the wide selector
-    // of the pair, or the narrow one (lower case); its adjusted flag is the
-    // channel's bit in the byte of the wide array (or of the narrow one, the
-    // byte after it).
-    void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t& v, int wideByte) {
-        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v,
-                  &d_.valid[wide() ? wideByte : wideByte + 1], channelBit(ch()));
-    }
+    // The value of a row for the bandwidth the radio is on: the wide
+    // variant or the narrow one.
+    const radioValue& ofBand(valueId wideId) const { return radio_value(wideId, wide()); }
 
     void encoderOff() {
         if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
@@ -189,18 +177,20 @@ private:
     }
 
     void maxDeviation(Change how) {
-        int16_t& v = of(d_.maxWide, d_.maxNarrow);
+        const radioValue& what = ofBand(valueId::maxWide);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, 1, how, kMaxDevMax, 3)) return;
+        if (!change(v, 1, how, what)) return;
         encoderOff();
         signallingOff();
-        sendPair(1, 'M', 4, before, v, 5);
+        sendValue(1, what, before);
     }
     void subTone(Change how, SubTone tone) {
         signallingOff();
         bool ctcss = tone == kCtcss;
         int row = ctcss ? 2 : 3;
-        int16_t& v = ctcss ? of(d_.ctcssWide, d_.ctcssNarrow) : of(d_.dcsWide, d_.dcsNarrow);
+        const radioValue& what = ofBand(ctcss ? valueId::ctcssWide : valueId::dcsWide);
+        int16_t& v = valueOf(what);
         if (how == kEdit) {
             if (ctcss) {
                 d_.ctcssIdx = d_.editCTCSS();
@@ -214,17 +204,17 @@ private:
             subToneOn(tone);
         }
         int16_t before = v;
-        if (!change(v, row, how, kToneLevelMax, 2, kLevelCol)) return;
-        sendPair(row, ctcss ? 'T' : 'C', 5, before, v, ctcss ? 7 : 9);
+        if (!change(v, row, how, what, kLevelCol)) return;
+        sendValue(row, what, before);
     }
     void dtmf(Change how) {
-        codedSignal(kDtmf, d_.dtmfWide, d_.dtmfNarrow, 4, how, 'D', 11, [&] {
+        codedSignal(kDtmf, valueId::dtmfWide, 4, how, [&] {
             d_.dtmfIdx = d_.editDTMF();
             showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
         }, [&] { dtmfCode(); });
     }
     void fiveTone(Change how) {
-        codedSignal(kFiveTone, d_.toneWide, d_.toneNarrow, 5, how, 'W', 13, [&] {
+        codedSignal(kFiveTone, valueId::toneWide, 5, how, [&] {
             display::set_attr(menu1_atr[4]);
             double f = d_.toneFreq;
             Double_editor ed(6);
@@ -239,23 +229,20 @@ private:
     // loads it, a step loads it only when another code is in the radio; then
     // the row's level.
     template <class Choose, class Load>
-    void codedSignal(Signal mode, int16_t* wideArr, int16_t* narrowArr, int row, Change how, char selector,
-                     int validByte, Choose choose, Load load) {
+    void codedSignal(Signal mode, valueId wideId, int row, Change how, Choose choose, Load load) {
         encoderOff();
         signalMode(mode);
-        int16_t& v = of(wideArr, narrowArr);
         if (how == kEdit) {
             choose();
             load();
         } else if (codeLoaded_ != mode) {
             load();
         }
-        signalLevel(v, row, how, selector, validByte);
+        signalLevel(row, how, wideId);
     }
     void fsk(Change how) {
         encoderOff();
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
-        int16_t& v = of(d_.fskWide, d_.fskNarrow);
         if (how == kEdit) {
             d_.fskIdx = d_.editFSK();
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));
@@ -263,21 +250,24 @@ private:
         } else if (signal_ != kFsk) {
             fskRate();
         }
-        signalLevel(v, 6, how, 'F', 15);
+        signalLevel(6, how, valueId::fskWide);
     }
-    void signalLevel(int16_t& v, int row, Change how, char selector, int validByte) {
+    void signalLevel(int row, Change how, valueId wideId) {
+        const radioValue& what = ofBand(wideId);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, kSignalLevelMax, 2, kLevelCol)) return;
-        sendPair(row, selector, 0, before, v, validByte);
+        if (!change(v, row, how, what, kLevelCol)) return;
+        sendValue(row, what, before);
     }
-    void mic(Change how, int row, int16_t* values, int16_t selector, int validByte) {
-        int16_t& v = values[ch()];
+    // The same selector for both bandwidths.
+    void mic(Change how, int row, valueId id) {
+        const radioValue& what = radio_value(id);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
+        if (!change(v, row, how, what)) return;
         encoderOff();
         signallingOff();
-        // The same selector for both bandwidths.
-        sendValue(row, selector, 0, wide(), before, v, &d_.valid[validByte], channelBit(ch()));
+        sendValue(row, what, before);
     }
 
     SubTone subTone_ = kNoSubTone;

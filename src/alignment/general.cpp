@@ -28,7 +28,6 @@ const char* const tonePrompts[2] = {
 };
 const int16_t toneHot[2] = {'C', 'D'};
 
-constexpr int16_t kByteMax = 255, kMaxDevMax = 180, kToneDevMax = 45;
 // Narrow deviation indexes stand this far below the wide ones.
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
 }  // namespace
@@ -103,32 +102,33 @@ private:
             toWide(1);
             delay(110);
         }
+        const radioValue& pwr = radio_value(valueId::txPwrHigh);
         Channels before = copy(d_.txPwrHigh);
-        if (!change(d_.txPwrHigh[1], 1, how, kByteMax, 3)) return;
-        carryOver(d_.txPwrHigh, txPwrHighDef, kByteMax);
-        sendThreeChannels([&](int i) {
-            sendStep({.row = 1, .command = 0xC4, .selector = 1, .mode = 0, .wide = true, .before = before[i],
-                      .value = &d_.txPwrHigh[i], .flags = &d_.valid[0], .bit = channelBit(i)});
-        });
+        if (!change(d_.txPwrHigh[1], 1, how, pwr)) return;
+        carryOver(d_.txPwrHigh, txPwrHighDef, pwr.max);
+        sendThreeChannels([&](int i) { sendValue(1, pwr, before[i]); });
     }
     void maxDeviation(Change how) {
         toWide(1);
+        const radioValue& wide = radio_value(valueId::maxWide);
+        const radioValue& narrow = radio_value(valueId::maxNarrow);
         Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
-        if (!change(d_.maxWide[1], 2, how, kMaxDevMax, 3)) return;
-        carryOver(d_.maxWide, maxWideDef, kMaxDevMax);
-        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, kMaxDevMax);
+        if (!change(d_.maxWide[1], 2, how, wide)) return;
+        carryOver(d_.maxWide, maxWideDef, wide.max);
+        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, narrow.max);
         sendThreeChannels([&](int i) {
-            sendValue(2, 'M', 4, true, wideBefore[i], d_.maxWide[i], &d_.valid[5], channelBit(i));
-            sendValue(2, 'm', 4, false, narrowBefore[i], d_.maxNarrow[i], &d_.valid[6], channelBit(i));
+            sendValue(2, wide, wideBefore[i]);
+            sendValue(2, narrow, narrowBefore[i]);
         });
     }
     void squelch(Change how, int16_t wide) {
         toWide(wide);
         int row = wide ? 3 : 4;
-        int16_t& v = wide ? d_.sqlWide : d_.sqlNarrow;
+        const radioValue& sql = radio_value(valueId::sqlWide, wide != 0);
+        int16_t& v = valueOf(sql);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
-        sendValue(row, wide ? 'S' : 's', 6, wide != 0, before, v, &d_.valid[19], wide ? 2 : 1);
+        if (!change(v, row, how, sql)) return;
+        sendValue(row, sql, before);
         delay(110);
     }
 };
@@ -149,9 +149,9 @@ private:
     }
     void action(int row, Change how) override {
         if (row == 1)
-            deviation(how, kCtcss, d_.ctcssWide, d_.ctcssNarrow, ctcssWideDef, 'T', 7);
+            deviation(how, kCtcss, valueId::ctcssWide, ctcssWideDef);
         else if (row == 2)
-            deviation(how, kDcs, d_.dcsWide, d_.dcsNarrow, dcsWideDef, 'C', 9);
+            deviation(how, kDcs, valueId::dcsWide, dcsWideDef);
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();
@@ -159,20 +159,22 @@ private:
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
-    void deviation(Change how, Tone tone, int16_t (&wide)[3], int16_t (&narrow)[3], const int16_t* def, char selector,
-                   int validByte) {
+    void deviation(Change how, Tone tone, valueId wideId, const int16_t* def) {
         if (toneOn_ != tone && sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
                                           static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
+        const radioValue& wideV = radio_value(wideId, true);
+        const radioValue& narrowV = radio_value(wideId, false);
+        int16_t(&wide)[3] = d_.*wideV.three;
+        int16_t(&narrow)[3] = d_.*narrowV.three;
         Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
-        if (!change(wide[1], row, how, kToneDevMax, 2)) return;
-        carryOver(wide, def, kToneDevMax);
-        followNarrow(narrow, wide, kToneNarrowGap, kToneDevMax);
+        if (!change(wide[1], row, how, wideV)) return;
+        carryOver(wide, def, wideV.max);
+        followNarrow(narrow, wide, kToneNarrowGap, narrowV.max);
         sendThreeChannels([&](int i) {
-            sendValue(row, selector, 5, true, wideBefore[i], wide[i], &d_.valid[validByte], channelBit(i));
-            sendValue(row, static_cast<int16_t>(selector + 0x20), 5, false, narrowBefore[i], narrow[i],
-                      &d_.valid[validByte + 1], channelBit(i));
+            sendValue(row, wideV, wideBefore[i]);
+            sendValue(row, narrowV, narrowBefore[i]);
         });
     }
 

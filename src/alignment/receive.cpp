@@ -39,31 +39,27 @@ private:
     }
     void action(int row, Change how) override {
         bool wide = d_.wide != 0;
-        int i = chIndex(d_.channel);
-        uint8_t band = wide ? 2 : 1;  // the bandwidth's adjusted flag
         switch (row) {
-            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q', &d_.valid[17], channelBit(i)); break;
+            case 1: send(row, how, radio_value(valueId::rxTune)); break;
             case 2:
-                if (send(row, how, rxVolume, 255, 3, 0, 'A', nullptr, 0)) delay(110);
+                if (send(row, how, radio_value(valueId::rxVolume), &rxVolume)) delay(110);
                 break;
             case 3:
-                if (send(row, how, wide ? d_.lineOutWide : d_.lineOutNarrow, 15, 2, 0, wide ? 'L' : 'l', &d_.valid[18],
-                         band))
-                    delay(110);
+                if (send(row, how, radio_value(valueId::lineOutWide, wide))) delay(110);
                 break;
             case 4:
-                if (send(row, how, wide ? d_.sqlWide : d_.sqlNarrow, 255, 3, 6, wide ? 'S' : 's', &d_.valid[19], band))
-                    delay(110);
+                if (send(row, how, radio_value(valueId::sqlWide, wide))) delay(110);
                 break;
             default: break;
         }
     }
-    // False when there was nothing to send.
-    bool send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector,
-              uint8_t* flags, uint8_t bit) {
+    // The value of the data set, or the one at `held`; false when there was
+    // nothing to send.
+    bool send(int row, Change how, const radioValue& what, int16_t* held = nullptr) {
+        int16_t& v = held ? *held : valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, max, width)) return false;
-        sendValue(row, selector, mode, d_.wide != 0, before, v, flags, bit);
+        if (!change(v, row, how, what)) return false;
+        sendStep({.row = row, .what = &what, .before = before, .value = held});
         return true;
     }
 };

@@ -5,9 +5,10 @@
 // screens, the data file, the live tuning command and the record read them
 // here.
 //
-// A value that comes in a wide and a narrow variant ('M' and 'm') has one
-// entry for each: the entries say which bandwidth they are and name each
-// other.  A new value is one more entry (and one more valueId).
+// A value that comes in a wide and a narrow variant (an upper and a lower
+// case selector) has one entry for each: the entries say which bandwidth
+// they are and name each other.  A new value is one more entry (and one
+// more valueId).
 #pragma once
 
 #include <cstdint>
