@@ -1,6 +1,8 @@
 #include "screen_fixture.h"
+#include "adjusted.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 namespace {
 testing_talvo::Reset reset_screens([] { rxVolume = 0; });
@@ -50,7 +52,7 @@ TEST_F(GeneralScreenTest, TxPowerCarriesChannel2ToChannels1And3ClampedAtTheTop) 
         EXPECT_EQ(allradiodata.txPwrHigh[0], c.ch1);
         EXPECT_EQ(allradiodata.txPwrHigh[1], c.ch2);
         EXPECT_EQ(allradiodata.txPwrHigh[2], c.ch3);
-        EXPECT_EQ(allradiodata.valid[0], 7);
+        EXPECT_EQ(adjusted_channels("TX Power"), "123");
         EXPECT_EQ(data_edited, 1);
     }
 }
@@ -88,8 +90,8 @@ TEST_F(GeneralScreenTest, MaxDeviationSendsWideAndNarrowPerChannelThroughTheTabl
                         }));
     EXPECT_EQ(allradiodata.maxNarrow[1], 0);
     EXPECT_EQ(allradiodata.maxNarrow[2], 149);
-    EXPECT_EQ(allradiodata.valid[5], 7);
-    EXPECT_EQ(allradiodata.valid[6], 7);
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kNarrow), "123");
 }
 
 TEST_F(GeneralScreenTest, MaxDeviationClampsTheOtherChannelsAt180) {
@@ -114,7 +116,8 @@ TEST_F(GeneralScreenTest, SqNarrowSwitchesTheRadioToNarrowAndSqWideBack) {
                             to_channel(2, 0), value('s', 41),
                             to_channel(2, 1), value('S', 49),
                         }));
-    EXPECT_EQ(allradiodata.valid[19], 3);
+    EXPECT_TRUE(adjusted("SQ Wide"));
+    EXPECT_TRUE(adjusted("SQ Narrow"));
     EXPECT_EQ(allradiodata.wide, 1);
 }
 
@@ -149,7 +152,8 @@ TEST_F(GeneralScreenTest, AnActionThatChangesNothingStillMarksAndSends) {
     press({of_char('w'), Enter, Esc});
     allradiodata.editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('S', 60)}));
-    EXPECT_EQ(allradiodata.valid[19], 2);
+    EXPECT_TRUE(adjusted("SQ Wide"));
+    EXPECT_FALSE(adjusted("SQ Narrow"));
     EXPECT_EQ(data_edited, 1);
 }
 
@@ -208,8 +212,8 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
         if (e.kind == sim::LogEntry::kToRadio) at.push_back(e.ms);
     EXPECT_LT(at[1], first_typed * 10);
     EXPECT_GT(at[2], first_typed * 10);
-    EXPECT_EQ(allradiodata.valid[7], 7);
-    EXPECT_EQ(allradiodata.valid[8], 7);
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kNarrow), "123");
 }
 
 TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
@@ -223,8 +227,8 @@ TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
     EXPECT_EQ(f[3], value('C', ToneDevData[45]));
     EXPECT_EQ(f[4], value('c', ToneDevData[40]));
     EXPECT_EQ(f.back(), frame({0xB4, 0, 4, 0x82, 0x04, 0xFF}));
-    EXPECT_EQ(allradiodata.valid[9], 7);
-    EXPECT_EQ(allradiodata.valid[10], 7);
+    EXPECT_EQ(adjusted_channels("DCS  Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("DCS  Deviation", kNarrow), "123");
 }
 
 TEST_F(ToneScreenTest, TheToneFrameGoesOnlyWhenTheToneChanges) {
@@ -269,7 +273,7 @@ TEST_F(GeneralScreenTest, EscWhileTheRadioKeepsAStepWaitingGivesUpTheRestOfTheSt
     EXPECT_EQ(pc.script_left(), 0u);
     // Neither step was taken: nothing of them is shown as taken.
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
-    EXPECT_EQ(allradiodata.valid[0], 0);
+    EXPECT_EQ(adjusted_channels("TX Power"), "");
     EXPECT_EQ(data_edited, 0);
     EXPECT_EQ(allradiodata.channel, 2);
 }

@@ -1,6 +1,8 @@
 #include "screen_fixture.h"
+#include "adjusted.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 using PowerScreenTest = ScreenTest;
 
@@ -40,8 +42,8 @@ TEST_F(PowerScreenTest, MidPowerOnChannel3ChangesOnlyThatChannel) {
     EXPECT_EQ(allradiodata.txPwrMid[0], 50);
     EXPECT_EQ(allradiodata.txPwrMid[1], 51);
     EXPECT_EQ(allradiodata.txPwrMid[2], 53);
-    EXPECT_EQ(allradiodata.valid[1], 4);
-    EXPECT_EQ(allradiodata.valid[0] | allradiodata.valid[2], 0);
+    EXPECT_EQ(adjusted_channels("Mid Power"), "3");
+    EXPECT_EQ(adjusted_channels("High Power") + adjusted_channels("Low Power"), "");
     EXPECT_EQ(data_edited, 1);
     EXPECT_EQ(allradiodata.channel, 3);
     EXPECT_EQ(allradiodata.wide, 0);
@@ -93,8 +95,10 @@ TEST_F(ReceiveScreenTest, NarrowBandwidthEditsTheNarrowLineOutAndSquelch) {
     EXPECT_EQ(allradiodata.lineOutNarrow, 15);
     EXPECT_EQ(allradiodata.lineOutWide, 3);
     EXPECT_EQ(allradiodata.sqlNarrow, 9);
-    EXPECT_EQ(allradiodata.valid[18], 1);
-    EXPECT_EQ(allradiodata.valid[19], 1);
+    EXPECT_TRUE(adjusted("Line Out", kNarrow));
+    EXPECT_FALSE(adjusted("Line Out", kWide));
+    EXPECT_TRUE(adjusted("Squelch", kNarrow));
+    EXPECT_FALSE(adjusted("Squelch", kWide));
 }
 
 TEST_F(ReceiveScreenTest, WideBandwidthEditsTheWideLineOutAndSquelch) {
@@ -102,8 +106,10 @@ TEST_F(ReceiveScreenTest, WideBandwidthEditsTheWideLineOutAndSquelch) {
     press({Up, Up, PgUp, Down, PgUp, Esc});
     allradiodata.editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('L', 15), value('S', 1)}));
-    EXPECT_EQ(allradiodata.valid[18], 2);
-    EXPECT_EQ(allradiodata.valid[19], 2);
+    EXPECT_TRUE(adjusted("Line Out", kWide));
+    EXPECT_FALSE(adjusted("Line Out", kNarrow));
+    EXPECT_TRUE(adjusted("Squelch", kWide));
+    EXPECT_FALSE(adjusted("Squelch", kNarrow));
 }
 
 TEST_F(ReceiveScreenTest, TuneOnChannel1MarksBit0) {
@@ -113,5 +119,5 @@ TEST_F(ReceiveScreenTest, TuneOnChannel1MarksBit0) {
     allradiodata.editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(1, 1), value('Q', 0), value('A', 1)}));
     EXPECT_EQ(allradiodata.rxTune[0], 0);
-    EXPECT_EQ(allradiodata.valid[17], 1);
+    EXPECT_EQ(adjusted_channels("Tune"), "1");
 }
