@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "alignment/alignScreen.h"
+#include "alignment/picklists.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -53,6 +55,12 @@ void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
     std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[chIndex(d.channel)]);
 }
 
+void formatPower(const allRadioData& d, int row) {
+    if (row < 1 || row > 3) return;
+    const int16_t* arrays[3] = {d.txPwrHigh, d.txPwrMid, d.txPwrLow};
+    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(d.channel)]);
+}
+
 class PowerScreen : public alignScreen {
 public:
     explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed, d) {}
@@ -62,7 +70,7 @@ private:
         static constexpr valueId levels[3] = {valueId::txPwrHigh, valueId::txPwrMid, valueId::txPwrLow};
         return radio_value(levels[row - 1]);
     }
-    void format(int row) override { d_.menuAdvPwr(row); }
+    void format(int row) override { formatPower(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
         if (row < 1 || row > 3) return;
@@ -76,16 +84,10 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuAdvPwr(int row) {
-    if (row < 1 || row > 3) return;
-    const int16_t* arrays[3] = {txPwrHigh, txPwrMid, txPwrLow};
-    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(channel)]);
-}
-
-void allRadioData::editAdvPower() {
+void editAdvPower() {
     char title[32];
-    channelTitle(title, "TX Power ", *this);
-    PowerScreen(*this).run(title, "TX Power");
+    channelTitle(title, "TX Power ", allradiodata);
+    PowerScreen(allradiodata).run(title, "TX Power");
 }
 
 namespace {
@@ -97,6 +99,36 @@ constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
 int inTable(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
 const char* entry(const char* const* table, int count, int index) { return table[inTable(index, count)]; }
 
+void formatTxDev(const allRadioData& d, int row) {
+    if (row < 1 || row > 8) return;
+    char* text = devRows[row - 1];
+    const int size = sizeof devRows[row - 1];
+    bool w = d.wide != 0;
+    int c = chIndex(d.channel);
+    switch (row) {
+        case 1: alignFormat(text, size, "%-3d", (w ? d.maxWide : d.maxNarrow)[c]); break;
+        case 2:
+            alignFormat(text, size, "%sHz   Level %-2d", entry(ctcss_tab, 39, d.ctcssIdx),
+                        (w ? d.ctcssWide : d.ctcssNarrow)[c]);
+            break;
+        case 3:
+            alignFormat(text, size, "%s       Level %-2d", entry(dcs_tab, 104, d.dcsIdx),
+                        (w ? d.dcsWide : d.dcsNarrow)[c]);
+            break;
+        case 4:
+            alignFormat(text, size, "%s         Level %-d", entry(dtmf_str, 16, d.dtmfIdx),
+                        (w ? d.dtmfWide : d.dtmfNarrow)[c]);
+            break;
+        case 5: alignFormat(text, size, "%6.1fHz  Level %-d", d.toneFreq, (w ? d.toneWide : d.toneNarrow)[c]); break;
+        case 6:
+            alignFormat(text, size, "%s      Level %-d", entry(fsk_str, 3, d.fskIdx), (w ? d.fskWide : d.fskNarrow)[c]);
+            break;
+        case 7: alignFormat(text, size, "%-3d", d.micHigh[c]); break;
+        case 8: alignFormat(text, size, "%-3d", d.micLow[c]); break;
+        default: break;
+    }
+}
+
 class TxDevScreen : public alignScreen {
 public:
     explicit TxDevScreen(allRadioData& d) : alignScreen(advTxDevMenu, advTxDevAllowed, d) {}
@@ -105,7 +137,7 @@ private:
     enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
     enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
 
-    void format(int row) override { d_.menuAdvTxDev(row); }
+    void format(int row) override { formatTxDev(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void end() override {
         // The radio leaves with no test tone and no signalling, whatever was on.
@@ -193,10 +225,10 @@ private:
         int16_t& v = valueOf(what);
         if (how == kEdit) {
             if (ctcss) {
-                d_.ctcssIdx = d_.editCTCSS();
+                d_.ctcssIdx = editCTCSS(d_.ctcssIdx);
                 showChoice(row, "%s", entry(ctcss_tab, 39, d_.ctcssIdx));
             } else {
-                d_.dcsIdx = d_.editDCS();
+                d_.dcsIdx = editDCS(d_.dcsIdx);
                 showChoice(row, "%s", entry(dcs_tab, 104, d_.dcsIdx));
             }
             subToneOn(tone);
@@ -209,7 +241,7 @@ private:
     }
     void dtmf(Change how) {
         codedSignal(kDtmf, valueId::dtmfWide, 4, how, [&] {
-            d_.dtmfIdx = d_.editDTMF();
+            d_.dtmfIdx = editDTMF(d_.dtmfIdx);
             showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
         }, [&] { dtmfCode(); });
     }
@@ -244,7 +276,7 @@ private:
         encoderOff();
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
         if (how == kEdit) {
-            d_.fskIdx = d_.editFSK();
+            d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));
             fskRate();
         } else if (signal_ != kFsk) {
@@ -276,33 +308,8 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuAdvTxDev(int row) {
-    if (row < 1 || row > 8) return;
-    char* text = devRows[row - 1];
-    const int size = sizeof devRows[row - 1];
-    bool w = wide != 0;
-    int c = chIndex(channel);
-    switch (row) {
-        case 1: alignFormat(text, size, "%-3d", (w ? maxWide : maxNarrow)[c]); break;
-        case 2:
-            alignFormat(text, size, "%sHz   Level %-2d", entry(ctcss_tab, 39, ctcssIdx), (w ? ctcssWide : ctcssNarrow)[c]);
-            break;
-        case 3:
-            alignFormat(text, size, "%s       Level %-2d", entry(dcs_tab, 104, dcsIdx), (w ? dcsWide : dcsNarrow)[c]);
-            break;
-        case 4:
-            alignFormat(text, size, "%s         Level %-d", entry(dtmf_str, 16, dtmfIdx), (w ? dtmfWide : dtmfNarrow)[c]);
-            break;
-        case 5: alignFormat(text, size, "%6.1fHz  Level %-d", toneFreq, (w ? toneWide : toneNarrow)[c]); break;
-        case 6: alignFormat(text, size, "%s      Level %-d", entry(fsk_str, 3, fskIdx), (w ? fskWide : fskNarrow)[c]); break;
-        case 7: alignFormat(text, size, "%-3d", micHigh[c]); break;
-        case 8: alignFormat(text, size, "%-3d", micLow[c]); break;
-        default: break;
-    }
-}
-
-void allRadioData::editAdvTxDev() {
+void editAdvTxDev() {
     char title[32];
-    channelTitle(title, "TX DEvaition ", *this);
-    TxDevScreen(*this).run(title, "TX Deviation");
+    channelTitle(title, "TX DEvaition ", allradiodata);
+    TxDevScreen(allradiodata).run(title, "TX Deviation");
 }

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "alignment/alignScreen.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -80,7 +81,15 @@ public:
     explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
 
 private:
-    void format(int row) override { d_.menuGeneral(row); }
+    void format(int row) override {
+        switch (row) {
+            case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
+            case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", d_.maxWide[1]); break;
+            case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", d_.sqlWide); break;
+            case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", d_.sqlNarrow); break;
+            default: break;
+        }
+    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -139,7 +148,13 @@ public:
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    void format(int row) override { d_.menuGenTone(row); }
+    void format(int row) override {
+        switch (row) {
+            case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;
+            case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", d_.dcsWide[1]); break;
+            default: break;
+        }
+    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -182,24 +197,6 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuGeneral(int row) {
-    switch (row) {
-        case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", txPwrHigh[1]); break;
-        case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", maxWide[1]); break;
-        case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", sqlWide); break;
-        case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", sqlNarrow); break;
-        default: break;
-    }
-}
+void editGeneral() { GeneralScreen(allradiodata).run("General Alignment"); }
 
-void allRadioData::editGeneral() { GeneralScreen(*this).run("General Alignment"); }
-
-void allRadioData::menuGenTone(int row) {
-    switch (row) {
-        case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", ctcssWide[1]); break;
-        case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", dcsWide[1]); break;
-        default: break;
-    }
-}
-
-void allRadioData::editGenTone() { ToneScreen(*this).run("Tone Alignment"); }
+void editGenTone() { ToneScreen(allradiodata).run("Tone Alignment"); }

@@ -1,6 +1,7 @@
 // Receive: tuning, volume, line-out level and squelch of the current channel
 // and bandwidth.
 #include "alignment/alignScreen.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -32,7 +33,16 @@ public:
     explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed, d) {}
 
 private:
-    void format(int row) override { d_.menuReceive(row); }
+    void format(int row) override {
+        bool w = d_.wide != 0;
+        switch (row) {
+            case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", d_.rxTune[chIndex(d_.channel)]); break;
+            case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
+            case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? d_.lineOutWide : d_.lineOutNarrow); break;
+            case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? d_.sqlWide : d_.sqlNarrow); break;
+            default: break;
+        }
+    }
     void start() override {
         tuneData.setToChFreq();
         delay(110);
@@ -65,15 +75,4 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuReceive(int row) {
-    bool w = wide != 0;
-    switch (row) {
-        case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", rxTune[chIndex(channel)]); break;
-        case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
-        case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? lineOutWide : lineOutNarrow); break;
-        case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? sqlWide : sqlNarrow); break;
-        default: break;
-    }
-}
-
-void allRadioData::editReceive() { ReceiveScreen(*this).run("Receive"); }
+void editReceive() { ReceiveScreen(allradiodata).run("Receive"); }

@@ -99,7 +99,7 @@ void load_frame(const uint8_t* bytes, size_t len) {
 
 int request(std::initializer_list<uint8_t> bytes, int reply_len) {
     load_frame(bytes.begin(), bytes.size());
-    return allradiodata.sendReceive(reply_len);
+    return sendReceive(reply_len);
 }
 
 }  // namespace
@@ -119,7 +119,7 @@ int send_command(const uint8_t* bytes, size_t len, int attempts) {
     load_frame(bytes, len);
     for (int attempt = 0; attempt < attempts; ++attempt) {
         port_try_again = false;
-        if (allradiodata.sendAck()) return 1;
+        if (sendAck()) return 1;
         if (link_abandoned) break;
         // The port notice promised another try of this very frame: it does
         // not count as one of the attempts.
@@ -141,7 +141,7 @@ void gen_xsum() {
     commTransData[n + 2] = static_cast<uint8_t>(sum);
 }
 
-int allRadioData::sendAck() {
+int sendAck() {
     link_abandoned = false;
     if (setup_port() == -1) {
         show_port_problem();
@@ -170,7 +170,7 @@ int allRadioData::sendAck() {
     return 1;
 }
 
-int allRadioData::sendReceive(int len) {
+int sendReceive(int len) {
     link_abandoned = false;
     if (len < 4) len = 4;
     if (len > kFrameMax) len = kFrameMax;
@@ -279,7 +279,7 @@ int tuneStart() {
     return 1;
 }
 
-int allRadioData::tuneEnd() { return send_command({0xD4, 0x00, 0x01}); }
+int tuneEnd() { return send_command({0xD4, 0x00, 0x01}); }
 
 void ModeReset() { send_command({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF}); }
 

@@ -17,7 +17,7 @@ TEST_F(GeneralScreenTest, TheListShowsLabelsValuesAndTheHighlightedRowsInstructi
     allradiodata.sqlNarrow = 255;
     pc.keep_frames = true;
     press({Down, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     const pc::Video& first = pc.frames[0];
     EXPECT_EQ(first.text(5, 20, 24).find("General Alignment"), 3u);
     EXPECT_EQ(first.text(6, 22, 20), "TX Power         120");
@@ -48,7 +48,7 @@ TEST_F(GeneralScreenTest, TxPowerCarriesChannel2ToChannels1And3ClampedAtTheTop) 
         press({Enter});
         type(c.typed);
         press({Enter, Esc});
-        allradiodata.editGeneral();
+        editGeneral();
         EXPECT_EQ(allradiodata.txPwrHigh[0], c.ch1);
         EXPECT_EQ(allradiodata.txPwrHigh[1], c.ch2);
         EXPECT_EQ(allradiodata.txPwrHigh[2], c.ch3);
@@ -63,7 +63,7 @@ TEST_F(GeneralScreenTest, PgUpOnTxPowerCarriesChannel2ToChannels1And3) {
     txPwrHighDef[2] = 80;
     allradiodata.txPwrHigh[1] = 100;
     press({PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
                             to_channel(1, 1), frame({0xC4, 0, 3, 1, 121}),
@@ -80,7 +80,7 @@ TEST_F(GeneralScreenTest, MaxDeviationSendsWideAndNarrowPerChannelThroughTheTabl
     maxWideDef[2] = 170;
     allradiodata.maxWide[1] = 20;
     press({Down, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     // Channel 2 at 21: channel 1 at 31, channel 3 at 171; narrow 22 below, at least 0.
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
@@ -100,7 +100,7 @@ TEST_F(GeneralScreenTest, MaxDeviationClampsTheOtherChannelsAt180) {
     maxWideDef[2] = 0;
     allradiodata.maxWide[1] = 179;
     press({Down, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(allradiodata.maxWide[1], 180);
     EXPECT_EQ(allradiodata.maxWide[0], 180);
     EXPECT_EQ(allradiodata.maxNarrow[1], 158);
@@ -110,7 +110,7 @@ TEST_F(GeneralScreenTest, SqNarrowSwitchesTheRadioToNarrowAndSqWideBack) {
     allradiodata.sqlNarrow = 40;
     allradiodata.sqlWide = 50;
     press({Up, PgUp, Up, PgDn, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
                             to_channel(2, 0), value('s', 41),
@@ -123,7 +123,7 @@ TEST_F(GeneralScreenTest, SqNarrowSwitchesTheRadioToNarrowAndSqWideBack) {
 
 TEST_F(GeneralScreenTest, TxPowerAfterSqNarrowGoesBackToWideAndWaits) {
     press({Up, PgUp, Home, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     auto f = frames();
     ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[3], to_channel(2, 1));
@@ -140,7 +140,7 @@ TEST_F(GeneralScreenTest, TxPowerAfterSqNarrowGoesBackToWideAndWaits) {
 TEST_F(GeneralScreenTest, SpaceChangesNothingAndF1ClosesAsEscDoes) {
     allradiodata.txPwrHigh[1] = 33;
     press({Space, F1});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), std::vector<std::string>{to_channel(2, 1)});
     EXPECT_EQ(allradiodata.txPwrHigh[1], 33);
     EXPECT_EQ(data_edited, 0);
@@ -150,7 +150,7 @@ TEST_F(GeneralScreenTest, SpaceChangesNothingAndF1ClosesAsEscDoes) {
 TEST_F(GeneralScreenTest, AnActionThatChangesNothingStillMarksAndSends) {
     allradiodata.sqlWide = 60;
     press({of_char('w'), Enter, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('S', 60)}));
     EXPECT_TRUE(adjusted("SQ Wide"));
     EXPECT_FALSE(adjusted("SQ Narrow"));
@@ -163,7 +163,7 @@ TEST_F(GeneralScreenTest, TheEditorOpensOverTheValueInTheHotLetterColour) {
     press({of_char('n')});
     type("9");
     press({Enter, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     const pc::Video& typing = pc.frames[1];
     EXPECT_EQ(typing.text(9, 39, 3), "8  ");
     EXPECT_EQ(typing.at(9, 39).attr, menu1_atr[4]);
@@ -176,7 +176,7 @@ TEST_F(GeneralScreenTest, TheEditorOpensOverTheValueInTheHotLetterColour) {
 
 TEST_F(GeneralScreenTest, TheRightButtonClosesTheScreen) {
     click(pc::kRightDown, 70, 20, 2);
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames().size(), 1u);
 }
@@ -193,7 +193,7 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
     pc.key(of_char('2'), first_typed);
     type("0");
     press({Enter, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     auto f = frames();
     ASSERT_EQ(f.size(), 1u + 1 + 9 + 1);
     EXPECT_EQ(f[0], to_channel(2, 1));
@@ -219,7 +219,7 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
 TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
     allradiodata.dcsWide[1] = 44;
     press({Down, PgUp, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     auto f = frames();
     ASSERT_EQ(f.size(), 12u);
     EXPECT_EQ(f[1], frame({0xB4, 0, 4, 0x82, 0x03, 0x5A}));
@@ -233,7 +233,7 @@ TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
 
 TEST_F(ToneScreenTest, TheToneFrameGoesOnlyWhenTheToneChanges) {
     press({PgUp, PgUp, Down, PgUp, Up, PgUp, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     int ctcss = 0, dcs = 0;
     for (const auto& f : frames()) {
         if (f == frame({0xB4, 0, 4, 0x82, 0x01, 0x12})) ++ctcss;
@@ -245,7 +245,7 @@ TEST_F(ToneScreenTest, TheToneFrameGoesOnlyWhenTheToneChanges) {
 
 TEST_F(ToneScreenTest, LeavingAfterOnlyMovingTheHighlightSendsNoToneOff) {
     press({Down, Up, Down, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     EXPECT_EQ(frames(), std::vector<std::string>{to_channel(2, 1)});
 }
 
@@ -254,7 +254,7 @@ TEST_F(ToneScreenTest, ToneRowsShowTheirValuesAndInstructions) {
     allradiodata.dcsWide[1] = 4;
     pc.keep_frames = true;
     press({Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 23).find("Tone Alignment"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 19), "CTCSS Deviation  31");
@@ -268,7 +268,7 @@ TEST_F(GeneralScreenTest, EscWhileTheRadioKeepsAStepWaitingGivesUpTheRestOfTheSt
     engine.faults.mute_after = 1;  // the screen's channel switch, then the radio is dead
     allradiodata.txPwrHigh[1] = 100;
     press({PgUp, Esc, PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), to_channel(1, 1), to_channel(1, 1)}));
     EXPECT_EQ(pc.script_left(), 0u);
     // Neither step was taken: nothing of them is shown as taken.
@@ -286,7 +286,7 @@ TEST_F(GeneralScreenTest, WithTheLeadPulledOneEscOnThePortNoticeEndsTheStep) {
     press({Esc});        // the same switch meets the notice again: give up
     press({PgUp, Esc});  // the step's first command meets the notice: give up
     press({Esc});        // leave the screen
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(pc.serial_line.setups, 3) << "two for the screen's channel switch, one for the step";
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);

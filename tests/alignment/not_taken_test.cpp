@@ -22,7 +22,7 @@ TEST_F(NotTaken, AChannelOfAGeneralStepThatIsNotTakenGoesBackAlone) {
     engine.faults.mute_after = 6;
     pc.keep_frames = true;
     press({PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
@@ -56,7 +56,7 @@ TEST_F(NotTaken, TheNarrowValueOfAChannelGoesBackWithoutItsWideOne) {
     // Everything up to channel 2's wide value is answered, its narrow one is not.
     engine.faults.mute_after = 9;
     press({Down, PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames().size(), 10u);
     EXPECT_EQ(allradiodata.maxWide[0], 31);
@@ -76,7 +76,7 @@ TEST_F(NotTaken, AValueGoesBackToTheLastOneTheRadioTook) {
     engine.faults.mute_after = 2;  // the opening switch and the first step
     pc.keep_frames = true;
     press({PgUp, PgUp, Esc, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), frame({0xC4, 0, 3, 1, 51}),
                                                   frame({0xC4, 0, 3, 1, 52})}));

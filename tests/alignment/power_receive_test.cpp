@@ -15,7 +15,7 @@ TEST_F(PowerScreenTest, TitleCarriesTheChannelsFrequencyAndRowsItsLevels) {
     allradiodata.txPwrLow[0] = 5;
     pc.keep_frames = true;
     press({Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 24).find("TX Power 146.5"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 20), "High Power       200");
@@ -28,7 +28,7 @@ TEST_F(PowerScreenTest, TitleCarriesTheChannelsFrequencyAndRowsItsLevels) {
     allradiodata.channel = 2;
     pc.frames.clear();
     press({Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_NE(pc.frames[0].text(5, 20, 24).find("TX Power  87.2"), std::string::npos);
 }
 
@@ -37,7 +37,7 @@ TEST_F(PowerScreenTest, MidPowerOnChannel3ChangesOnlyThatChannel) {
     allradiodata.wide = 0;
     for (int c = 0; c < 3; ++c) allradiodata.txPwrMid[c] = static_cast<int16_t>(50 + c);
     press({Down, PgUp, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(3, 0), frame({0xC4, 0, 3, 2, 53})}));
     EXPECT_EQ(allradiodata.txPwrMid[0], 50);
     EXPECT_EQ(allradiodata.txPwrMid[1], 51);
@@ -51,7 +51,7 @@ TEST_F(PowerScreenTest, MidPowerOnChannel3ChangesOnlyThatChannel) {
 
 TEST_F(PowerScreenTest, SpaceSendsNothing) {
     press({Space, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_EQ(data_edited, 0);
 }
@@ -64,7 +64,7 @@ TEST_F(ReceiveScreenTest, VolumeShows0TheFirstTimeAndAChangeMarksTheDataEdited) 
     allradiodata.sqlWide = 120;
     pc.keep_frames = true;
     press({Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 24).find("Receive"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 20), "Tune             77 ");
@@ -80,7 +80,7 @@ TEST_F(ReceiveScreenTest, VolumeShows0TheFirstTimeAndAChangeMarksTheDataEdited) 
     // The volume stays for the next opening.
     pc.frames.clear();
     press({Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(pc.frames[0].text(7, 22, 20), "Volume           1  ");
 }
 
@@ -90,7 +90,7 @@ TEST_F(ReceiveScreenTest, NarrowBandwidthEditsTheNarrowLineOutAndSquelch) {
     allradiodata.lineOutWide = 3;
     allradiodata.sqlNarrow = 10;
     press({Up, Up, PgUp, Down, PgDn, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 0), value('l', 15), value('s', 9)}));
     EXPECT_EQ(allradiodata.lineOutNarrow, 15);
     EXPECT_EQ(allradiodata.lineOutWide, 3);
@@ -104,7 +104,7 @@ TEST_F(ReceiveScreenTest, NarrowBandwidthEditsTheNarrowLineOutAndSquelch) {
 TEST_F(ReceiveScreenTest, WideBandwidthEditsTheWideLineOutAndSquelch) {
     allradiodata.lineOutWide = 14;
     press({Up, Up, PgUp, Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('L', 15), value('S', 1)}));
     EXPECT_TRUE(adjusted("Line Out", kWide));
     EXPECT_FALSE(adjusted("Line Out", kNarrow));
@@ -116,7 +116,7 @@ TEST_F(ReceiveScreenTest, TuneOnChannel1MarksBit0) {
     allradiodata.channel = 1;
     allradiodata.rxTune[0] = 1;
     press({PgDn, Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(1, 1), value('Q', 0), value('A', 1)}));
     EXPECT_EQ(allradiodata.rxTune[0], 0);
     EXPECT_EQ(adjusted_channels("Tune"), "1");

@@ -19,7 +19,7 @@ class TxDeviationTest : public ScreenTest {
 protected:
     // Runs the screen; the frames in between its opening and its two resets.
     std::vector<std::string> run() {
-        allradiodata.editAdvTxDev();
+        editAdvTxDev();
         auto f = frames();
         EXPECT_GE(f.size(), 3u);
         if (f.size() < 3) return f;
