@@ -21,7 +21,7 @@ const char* const pwrPrompts[3] = {
     "Press PTT & adjust Mid TX Power level                <Page Up/Down> or <RETURN>",
     "Press PTT & adjust Low TX Power level                <Page Up/Down> or <RETURN>",
 };
-const int16_t pwrHot[3] = {'H', 'M', 'L'};
+const int16_t pwrHot[3] = {hotLetter(pwrRows[0], 0), hotLetter(pwrRows[1], 0), hotLetter(pwrRows[2], 0)};
 }  // namespace
 
 namespace {
@@ -41,7 +41,9 @@ const char* const devPrompts[8] = {
     "Adjust MIC Sensitivity High (50mV)             <Page Up/Down> or <RETURN>",
     "Adjust MIC Sensityvity Low (20mV)              <Page Up/Down> or <RETURN>",
 };
-const int16_t devHot[8] = {'M', 'C', 'D', 0x0100 | 'T', 0x0200 | 'O', 'F', 0x0A00 | 'H', 0x0A00 | 'L'};
+const int16_t devHot[8] = {hotLetter(devRows[0], 0), hotLetter(devRows[1], 0), hotLetter(devRows[2], 0),
+                            hotLetter(devRows[3], 1), hotLetter(devRows[4], 2), hotLetter(devRows[5], 0),
+                            hotLetter(devRows[6], 10), hotLetter(devRows[7], 10)};
 }  // namespace
 
 const zMenuData advPwrMenu = {3, pwrItems, pwrPrompts, pwrHot};

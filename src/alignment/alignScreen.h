@@ -104,6 +104,10 @@ private:
     void record(const ValueStep& step, int16_t to, bool taken) const;
 };
 
+// A row's hot key: the letter of its label at `pos`, with the position (the
+// list's hot-key word, position high, letter low).
+constexpr int16_t hotLetter(const char* label, int pos) { return static_cast<int16_t>(pos << 8 | label[pos]); }
+
 // A row's value printed from position 17 of its row text, after the label.
 void alignFormat(char* text, int size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
 

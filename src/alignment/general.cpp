@@ -19,7 +19,8 @@ const char* const genPrompts[4] = {
     "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
     "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
 };
-const int16_t genHot[4] = {'T', 'M', 0x0300 | 'W', 0x0300 | 'N'};
+const int16_t genHot[4] = {hotLetter(genRows[0], 0), hotLetter(genRows[1], 0), hotLetter(genRows[2], 3),
+                           hotLetter(genRows[3], 3)};
 
 char toneRows[2][24] = {"CTCSS Deviation  Talk  ", "DCS  Deviation   Talk  "};
 const char* const toneItems[2] = {toneRows[0], toneRows[1]};
@@ -27,7 +28,7 @@ const char* const tonePrompts[2] = {
     "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
     "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
 };
-const int16_t toneHot[2] = {'C', 'D'};
+const int16_t toneHot[2] = {hotLetter(toneRows[0], 0), hotLetter(toneRows[1], 0)};
 
 // Narrow deviation indexes stand this far below the wide ones.
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;

@@ -21,7 +21,8 @@ const char* const rxPrompts[4] = {
     "Adjust Audio output                            <Page Up/Down> or <RETURN>",
     "Adjust Squelch threshold level                 <Page Up/Down> or <RETURN>",
 };
-const int16_t rxHot[4] = {'T', 'V', 'L', 'S'};
+const int16_t rxHot[4] = {hotLetter(rxRows[0], 0), hotLetter(rxRows[1], 0), hotLetter(rxRows[2], 0),
+                          hotLetter(rxRows[3], 0)};
 }  // namespace
 
 const zMenuData receiveMenu = {4, rxItems, rxPrompts, rxHot};
