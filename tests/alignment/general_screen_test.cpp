@@ -2,10 +2,6 @@
 
 using namespace pc::key;
 
-namespace {
-testing_talvo::Reset reset_screens([] { rxVolume = 0; });
-}
-
 using GeneralScreenTest = ScreenTest;
 
 TEST_F(GeneralScreenTest, TheListShowsLabelsValuesAndTheHighlightedRowsInstruction) {

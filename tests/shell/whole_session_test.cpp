@@ -10,7 +10,7 @@
 // protocol (the line set up again, 160 ms after an acknowledgement, ...).
 // When a change of the frames is meant, TALVO_WRITE_FRAMES=1 writes the file
 // anew from the session; read the difference before committing it.
-#include "fixture.h"
+#include "bench_fixture.h"
 #include "tempdir.h"
 
 #include <algorithm>
@@ -20,9 +20,6 @@
 #include <string>
 #include <vector>
 
-#include "HeadlessRadio.h"
-#include "RadioEngine.h"
-#include "shell/talvo.h"
 
 using namespace pc::key;
 
@@ -77,31 +74,25 @@ std::string line_of(const Sent& s) { return "[" + s.step + "] " + s.hex + "  +" 
 
 }  // namespace
 
-class WholeSession : public TalvoTest {
+class WholeSession : public BenchTest {
 protected:
-    // The keys of one step, each ten seconds after the one before so that it
-    // reaches the screen after the frames of the key before (keys pressed
-    // while a frame is on its way are dropped, as on the bench).
+    WholeSession() : BenchTest("QM440777") {}
+
+    // The keys of one step, spaced out as press() spaces them.
     void step(const std::string& name, std::initializer_list<uint16_t> keys) {
         for (uint16_t k : keys) {
-            at_ += 1000;
-            pc.key(k, at_);
-            keys_.push_back({at_ * 10, name});
+            int32_t at = next_at();
+            pc.key(k, at);
+            keys_.push_back({at * 10, name});
         }
     }
     void typed(const std::string& name, const std::string& text) {
         for (unsigned char c : text) step(name, {of_char(c)});
     }
 
-    int run() {
-        std::string name = "talvo";
-        char* argv[] = {name.data(), nullptr};
-        return talvo_run(1, argv);
-    }
-
     // Each frame the radio received, with the step of the key before it and
     // its pause after the radio's last answer or that key.
-    std::vector<Sent> sent() const {
+    std::vector<Sent> session_frames() const {
         std::vector<Sent> out;
         int64_t last = 0;
         for (const sim::LogEntry& e : engine.log()) {
@@ -124,11 +115,8 @@ protected:
     }
 
     TempDir dir;
-    sim::RadioEngine engine{"QM440777"};
-    sim::HeadlessRadio radio{engine, pc};
 
 private:
-    int32_t at_ = 0;
     std::vector<std::pair<int64_t, std::string>> keys_;
 };
 
@@ -175,7 +163,7 @@ TEST_F(WholeSession, EveryFrameTheRadioReceivesStaysAsItWasWithItsPauses) {
     ASSERT_EQ(pc.script_left(), 0u);
     ASSERT_FALSE(TempDir::read("session.adj").empty()) << "the save went through";
 
-    const std::vector<Sent> now = sent();
+    const std::vector<Sent> now = session_frames();
     if (std::getenv("TALVO_WRITE_FRAMES")) {
         std::ofstream(kFramesFile, std::ios::binary) << text_of(now);
         GTEST_SKIP() << "wrote " << kFramesFile;
