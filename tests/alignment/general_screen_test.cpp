@@ -4,10 +4,6 @@
 using namespace pc::key;
 using namespace testing_talvo;
 
-namespace {
-testing_talvo::Reset reset_screens([] { rxVolume = 0; });
-}
-
 using GeneralScreenTest = ScreenTest;
 
 TEST_F(GeneralScreenTest, TheListShowsLabelsValuesAndTheHighlightedRowsInstruction) {

@@ -9,12 +9,6 @@ const char kFrame[] = "B4 00 03 01 01 B9";
 const char kAreYouThere[] = "21 00 02 2A 4D";
 const char kSerialNumber[] = "B5 00 02 81 38";
 
-std::vector<std::string> frames_of(const sim::RadioEngine& e) {
-    std::vector<std::string> f;
-    for (const auto& bytes : e.frames()) f.push_back(hex(bytes));
-    return f;
-}
-
 int channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
 
 // The lead between the PC and a radio: moved to another radio, the PC's
@@ -109,7 +103,7 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
     // Nothing more goes out, not even a command the step would send next.
     EXPECT_EQ(channel_switch(), 0);
     EXPECT_TRUE(link_abandoned);
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{"B4 00 03 53 0A 14", kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{"B4 00 03 53 0A 14", kAreYouThere, kSerialNumber}));
     EXPECT_EQ(pc.script_left(), 0u);
 }
 
@@ -136,7 +130,7 @@ TEST_F(SessionRadioTest, AnotherRadioBehindTryAgainGetsItsGreetingAndNothingElse
     EXPECT_NE(other_radio_notice().find("On the line now:  QM440002"), std::string::npos) << other_radio_notice();
     EXPECT_NE(other_radio_notice().find("Being aligned:    QM440001"), std::string::npos);
     EXPECT_EQ(channel_switch(), 0);
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
     EXPECT_TRUE(since_start().empty());
     // A new start-up, the radio switched on in alignment mode, takes it as the session's.
     second.power_on(pc.now_ms());
@@ -172,7 +166,7 @@ TEST_F(SessionRadioTest, ALineThatGoesAwayDuringACommandMakesItsRepeatGreetTheRa
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     tuneData.mode = 0;
     EXPECT_EQ(tuneData.sendTuneData(), 1);
-    EXPECT_EQ(frames_of(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
+    EXPECT_EQ(testing_talvo::hex_frames(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
 }
 
 TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNextOne) {
@@ -184,7 +178,7 @@ TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNext
     pc.key(pc::key::Enter, pc.clock() + 300);  // dismisses the notice
     EXPECT_EQ(channel_switch(), 0);
     EXPECT_STREQ(other_radio(), "QM440002");
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
     EXPECT_EQ(since_start(), std::vector<std::string>{kFrame});
 }
 
