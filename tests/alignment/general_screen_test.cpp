@@ -1,5 +1,6 @@
 #include "screen_fixture.h"
 #include "adjusted.h"
+#include "shell/linkNotices.h"
 
 using namespace pc::key;
 using namespace testing_talvo;
