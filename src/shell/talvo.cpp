@@ -197,23 +197,19 @@ void show_usage(int16_t code) {
     std::exit(1);
 }
 
-int16_t talvo() {
-    zCEHandler ce(crit_err_handler);
+namespace {
+// What connect_radio() leaves the cycle to do when it neither ends the program (1)
+// nor starts the cycle again (0).
+constexpr int16_t kOpenMainScreen = -1;
 
-    display::set_attr(7);
-    display::move(0, 0);
-    display::erase_eop();
-
-    if (calibrate_pending) {
-        calibrate_pending = 0;
-        calibrate();
-    }
-
+// The band, its defaults and the radio in alignment mode.  connected: the
+// radio answered (Esc at the connection prompt goes on without it).
+int16_t connect_radio(bool& connected) {
     if (bandSelect.edit_Band() != 0) return 1;
 
     if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
 
-    bool connected = false;
+    connected = false;
     switch (tuneStart()) {
         case Outcome::kAcknowledged:
             connected = true;
@@ -231,12 +227,14 @@ int16_t talvo() {
     delay(110);
     ToneReset();
     if (other_radio()) return 0;
+    return kOpenMainScreen;
+}
 
-    Cycle cycle;
+// The menu bar, main window, message line and clock, the main screen's texts
+// and panel; the record's session begins with a connected radio.
+void open_main_screen(Cycle& cycle, bool connected) {
     cycle.tui = std::make_unique<zTUI>(scr_spec, msg_spec, menu_spec, kStatus, nullptr, nullptr);
     zTUI& tui = *cycle.tui;
-    zEvent ev;
-    int16_t redraw_status = 1;
 
     tui.area(0).cursoff();
     zEQ.hidemouse();
@@ -249,6 +247,14 @@ int16_t talvo() {
     disp_params();
     zEQ.showmouse();
     if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
+}
+
+// The main loop: each event through the menu bar, each command to its screen
+// or box, until the program ends (1) or the cycle starts again (0).
+int16_t dispatch(Cycle& cycle) {
+    zTUI& tui = *cycle.tui;
+    zEvent ev;
+    int16_t redraw_status = 1;
 
     for (;;) {
         // Another radio was found on the line (and named): its session starts
@@ -317,6 +323,28 @@ int16_t talvo() {
         disp_params();
         redraw_status = 1;
     }
+}
+}  // namespace
+
+int16_t talvo() {
+    zCEHandler ce(crit_err_handler);
+
+    display::set_attr(7);
+    display::move(0, 0);
+    display::erase_eop();
+
+    if (calibrate_pending) {
+        calibrate_pending = 0;
+        calibrate();
+    }
+
+    bool connected = false;
+    int16_t next = connect_radio(connected);
+    if (next != kOpenMainScreen) return next;
+
+    Cycle cycle;
+    open_main_screen(cycle, connected);
+    return dispatch(cycle);
 }
 
 int talvo_run(int argc, char** argv) { return talvo_run(parse_options(argc, argv)); }
