@@ -21,6 +21,7 @@
 #include "shell/linkNotices.h"
 #include "state/globals.h"
 #include "shell/params.h"
+#include "shell/record_print.h"
 #include "shell/record_view.h"
 #include "shell/menus.h"
 #include "state/colours.h"

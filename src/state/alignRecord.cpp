@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <stdlib.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,85 +17,24 @@
 #include "pc/serial_termios.h"
 #include "pc/terminal_signals.h"
 #include "state/globals.h"
+#include "state/recordLine.h"
 
 alignRecord alignrecord;
 
 namespace fs = std::filesystem;
 
+using record_line::copy;
+using record_line::digits;
+using record_line::kStampLength;
+using record_line::kWhatWidth;
+using record_line::line_head;
+using record_line::signal_name;
+
 namespace {
 
 constexpr char kFolder[] = "records";
-constexpr size_t kStampLength = 19;  // YYYY-MM-DD HH:MM:SS
-constexpr size_t kWhatWidth = 9;     // "not taken"
 
 const char* const kChannelNames[] = {"High", "Mid", "Low"};
-
-// Writes `width` decimal digits of v at p.
-char* digits(char* p, long v, int width) {
-    for (int i = width - 1; i >= 0; --i) {
-        p[i] = static_cast<char>('0' + v % 10);
-        v /= 10;
-    }
-    return p + width;
-}
-
-// The local time `local` (seconds since the epoch, the offset to UTC already
-// added) as YYYY-MM-DD HH:MM:SS.  Plain arithmetic, so that a signal handler
-// may use it (the civil calendar from a day count).
-char* stamp(char* p, int64_t local) {
-    int64_t days = local >= 0 ? local / 86400 : (local - 86399) / 86400;
-    long secs = static_cast<long>(local - days * 86400);
-    int64_t z = days + 719468;
-    int64_t era = (z >= 0 ? z : z - 146096) / 146097;
-    int64_t doe = z - era * 146097;
-    int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
-    int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
-    int64_t mp = (5 * doy + 2) / 153;
-    long day = static_cast<long>(doy - (153 * mp + 2) / 5 + 1);
-    long month = static_cast<long>(mp < 10 ? mp + 3 : mp - 9);
-    long year = static_cast<long>(yoe + era * 400 + (month <= 2 ? 1 : 0));
-    p = digits(p, year, 4);
-    *p++ = '-';
-    p = digits(p, month, 2);
-    *p++ = '-';
-    p = digits(p, day, 2);
-    *p++ = ' ';
-    p = digits(p, secs / 3600, 2);
-    *p++ = ':';
-    p = digits(p, secs / 60 % 60, 2);
-    *p++ = ':';
-    return digits(p, secs % 60, 2);
-}
-
-char* copy(char* p, const char* s) {
-    while (*s) *p++ = *s++;
-    return p;
-}
-
-// The start of a line: time, two blanks, the event padded, two blanks.
-char* line_head(char* p, int64_t local, const char* what) {
-    p = stamp(p, local);
-    p = copy(p, "  ");
-    size_t n = std::strlen(what);
-    p = copy(p, what);
-    for (; n < kWhatWidth; ++n) *p++ = ' ';
-    return copy(p, "  ");
-}
-
-const char* signal_name(int sig) {
-    switch (sig) {
-        case SIGTERM: return "SIGTERM";
-        case SIGHUP: return "SIGHUP";
-        case SIGINT: return "SIGINT";
-        case SIGQUIT: return "SIGQUIT";
-        case SIGSEGV: return "SIGSEGV";
-        case SIGABRT: return "SIGABRT";
-        case SIGBUS: return "SIGBUS";
-        case SIGFPE: return "SIGFPE";
-        case SIGILL: return "SIGILL";
-        default: return nullptr;
-    }
-}
 
 // The program is being ended by a signal or a lost terminal, or the
 // technician quit at the message that the terminal is too small; an orderly
@@ -160,6 +98,8 @@ std::string record_name(const char* serial) {
         if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-' && c != '_') c = '_';
     return name.empty() ? "unknown" : name;
 }
+
+std::string record_folder() { return start_dir_path(kFolder); }
 
 std::string record_path(const char* serial) {
     return start_dir_path(std::string(kFolder) + "/" + record_name(serial) + ".log");
@@ -418,43 +358,4 @@ void alignRecord::ended_from_outside(int sig) {
     int saved_errno = errno;
     write_all(fd_, line, static_cast<size_t>(p - line));
     errno = saved_errno;
-}
-
-int print_record(const char* serial, std::FILE* out, std::FILE* err) {
-    std::string name = record_name(serial);
-    std::string path = record_path(serial);
-    std::error_code ec;
-    if (!fs::exists(path, ec)) {
-        // A serial number typed in lower case finds its record too.
-        for (const auto& e : fs::directory_iterator(start_dir_path(kFolder), ec)) {
-            std::string f = e.path().filename().string();
-            if (f.size() == name.size() + 4 && strcasecmp(f.c_str(), (name + ".log").c_str()) == 0) {
-                path = e.path().string();
-                break;
-            }
-        }
-    }
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 && errno != ENOENT) {
-        std::fprintf(err, "talvo: cannot read %s: %s\n", path.c_str(), std::strerror(errno));
-        return 1;
-    }
-    bool any = false;
-    if (fd >= 0) {
-        char buf[4096];
-        for (;;) {
-            ssize_t n = ::read(fd, buf, sizeof buf);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            std::fwrite(buf, 1, static_cast<size_t>(n), out);
-            any = true;
-        }
-        ::close(fd);
-    }
-    if (!any) {
-        std::fprintf(err, "talvo: no record of radio %s in %s\n", name.c_str(), start_dir_path(kFolder).c_str());
-        return 1;
-    }
-    std::fflush(out);
-    return 0;
 }

@@ -139,9 +139,8 @@ extern alignRecord alignrecord;
 // '_' kept, anything else '_'; trailing blanks dropped; "unknown" when empty.
 std::string record_name(const char* serial);
 
-// The record file of a radio, beside TALVO.CFG.
-std::string record_path(const char* serial);
+// The folder of the records, beside TALVO.CFG.
+std::string record_folder();
 
-// Prints the radio's record to out; a radio without one is said on err.
-// Returns the exit status: 0 printed, 1 no record or unreadable.
-int print_record(const char* serial, std::FILE* out, std::FILE* err);
+// The record file of a radio, in the records' folder.
+std::string record_path(const char* serial);

@@ -9,6 +9,7 @@
 #include "scratch_mount.h"
 #include "fixture.h"
 #include "pc/terminal_signals.h"
+#include "shell/record_print.h"
 #include "state/alignRecord.h"
 #include "state/globals.h"
 #include "tempdir.h"
