@@ -20,6 +20,11 @@ public:
     // The address to use ("" for none): connects, and on failure says why
     // (the session stays closed; manual alignment goes on).
     instrument::Status connect(const std::string& address);
+    // The address to connect to later (at the first run).
+    void connect_later(const std::string& address) {
+        session_.close();
+        address_ = address;
+    }
     // Before a run: true when the session is open, else tries the address
     // again once (after a fault the connection was closed).  False with
     // the words for the message line.
