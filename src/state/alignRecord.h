@@ -5,6 +5,8 @@
 //   2026-12-23 14:20:05  start      QM440001, band UHF D, file UHF_D.DEF, device /dev/ttyS0
 //   2026-12-23 14:20:31  taken      General Alignment, TX Power, Mid,  78 ->  80
 //   2026-12-23 14:21:02  not taken  TX Power, High Power, High,  30 ->  31
+//   2026-12-23 14:21:10  auto       General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, target 50.0 +/- 1.0 W, 6 steps
+//   2026-12-23 14:21:30  verify     General Alignment, TX Power, Mid, 137, 50.1 W, target 50.0 +/- 1.0 W, pass
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
 //
@@ -36,6 +38,16 @@ struct recordChange {
     }
 };
 
+// An automatic alignment of one row: where and from what to what, as a
+// change; what was read there, what it was aligned to, in how many steps.
+struct recordAuto {
+    recordChange where;
+    std::string reading;  // with its unit: "50.2 W"; empty when none was taken
+    std::string target;   // "50.0 +/- 1.0 W", "max dB", "open"
+    int steps = 0;
+    std::string result;   // empty when the target was met, else why not ("target not reached", "stopped")
+};
+
 class alignRecord {
 public:
     enum End { kStored, kNotConfirmed, kNothingToStore, kRestart };
@@ -54,6 +66,10 @@ public:
     void saved(const std::string& file);
     void opened(const std::string& file);
     void discarded(const std::string& what);
+    // An automatic alignment of a row (its steps are value lines of their own).
+    void autoRun(const recordAuto& run);
+    // A row measured at its value against its target.
+    void verified(const recordChange& where, const std::string& reading, const std::string& target, bool pass);
     // The session's end; the record is closed.
     void end(End how);
     // The end when the program is ended from outside: sig is the fatal
@@ -87,6 +103,7 @@ private:
     void event(const char* what, const std::string& details);
     std::string stamped(const char* what, const std::string& details);
     std::string value_details(const recordChange& c) const;
+    std::string place_details(const recordChange& c) const;
     void now(int64_t& epoch, long& gmtoff);
 
     bool active_ = false;
