@@ -4,7 +4,9 @@
 
 #include <csignal>
 #include <string>
+#include <vector>
 
+#include "BenchPort.h"
 #include "RadioEngine.h"
 
 namespace sim {
@@ -22,8 +24,10 @@ public:
 
     // Serves the line until `stop` is set (by a signal or another thread) or
     // the radio hangs up.  Blocks in ppoll(); the signals in `unblock` are
-    // let through only while it waits, so that none is missed.
-    void run(volatile std::sig_atomic_t& stop, const sigset_t* unblock = nullptr);
+    // let through only while it waits, so that none is missed.  The
+    // `sources` are served in the same wait, in their order, after the line.
+    void run(volatile std::sig_atomic_t& stop, const sigset_t* unblock = nullptr,
+             const std::vector<PollSource*>& sources = {});
 
     // Takes the line away, as a pulled lead does.
     void hang_up();

@@ -47,9 +47,11 @@ constexpr int kDtmfMode = 0, kFiveToneMode = 2;
 // The five-tone generator divides 691.2 kHz by its ten-bit count + 1.
 constexpr double kFiveToneClock = 691200.0;
 
-// What a code of sub-command 85 means in the signalling mode the radio is in.
+}  // namespace
+
 std::string signalling_code(int mode, const std::vector<uint8_t>& p) {
     char buf[64];
+    if (p.size() < 3) return "no code";
     if (mode == kDtmfMode) {
         uint32_t code = static_cast<uint32_t>(p[0]) << 16 | static_cast<uint32_t>(p[1]) << 8 | p[2];
         for (const auto& k : kDtmfKeys)
@@ -63,8 +65,6 @@ std::string signalling_code(int mode, const std::vector<uint8_t>& p) {
     }
     return "no DTMF or five-tone mode set";
 }
-
-}  // namespace
 
 std::string hex(const std::vector<uint8_t>& bytes) {
     std::string s;
@@ -116,6 +116,7 @@ std::string RadioEngine::format(const LogEntry& e) {
     const char* dir = e.kind == LogEntry::kSetup      ? "="
                       : e.kind == LogEntry::kToRadio  ? ">"
                       : e.kind == LogEntry::kFromRadio ? "<"
+                      : e.kind == LogEntry::kEvent    ? "*"
                                                        : "?";
     char head[40];
     std::snprintf(head, sizeof head, "%9lld ms  %s ", static_cast<long long>(e.ms), dir);
@@ -142,18 +143,33 @@ void RadioEngine::line_setup(int64_t now) {
         int64_t behind = (now - next_announce_) / announce_every_ms + 1;
         next_announce_ += behind * announce_every_ms;
     }
+    // Every exchange sets the line up and speaks at once; a set-up followed by
+    // silence is the program waiting for a radio to announce itself.
+    if (in_session_ && reannounce_after_ms >= 0) switch_off_at_ = now + reannounce_after_ms;
+}
+
+void RadioEngine::switched_off_and_on(int64_t now) {
+    if (switch_off_at_ < 0 || now < switch_off_at_) return;
+    int64_t at = switch_off_at_;
+    switch_off_at_ = -1;
+    if (!in_session_ || faults.silent || dead_ || hung_up_) return;
+    note(LogEntry::kEvent, at, {}, "switched off and on: the program waits for the radio");
+    power_on(at);
 }
 
 int64_t RadioEngine::next_ready(int64_t) const {
     if (hung_up_) return -1;
     int64_t t = out_.empty() ? -1 : out_.front().at;
     if (next_announce_ >= 0 && !faults.silent && !dead_ && (t < 0 || next_announce_ < t)) t = next_announce_;
+    // Not a byte, but the moment to look again.
+    if (switch_off_at_ >= 0 && (t < 0 || switch_off_at_ < t)) t = switch_off_at_;
     return t;
 }
 
 bool RadioEngine::take(uint8_t& byte, uint8_t& status, int64_t now) {
     status = 0;
     if (hung_up_) return false;
+    switched_off_and_on(now);
     bool announce_due = next_announce_ >= 0 && !faults.silent && !dead_ && next_announce_ <= now &&
                         (out_.empty() || out_.front().at > next_announce_);
     if (announce_due) {
@@ -195,6 +211,7 @@ void RadioEngine::acknowledge(int64_t at, const std::string& text) {
 
 void RadioEngine::from_pc(uint8_t b, int64_t now) {
     if (hung_up_) return;
+    switch_off_at_ = -1;
     take_byte(b, now);
     // The program has heard the radio.  Until it has read the serial number
     // (a failed start-up is tried again), or once alignment has ended, a
@@ -294,6 +311,7 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     if (cmd == 0xC4 && n == 3 && f[3] >= 1 && f[3] <= 3) {
         static const char* const level[] = {"High", "Mid", "Low"};
         state.power[f[3] - 1][ch] = f[4];
+        state.tx_level = f[3];
         std::snprintf(buf, sizeof buf, "TX power %s = %02X on channel %d", level[f[3] - 1], f[4], state.channel);
         return buf;
     }
@@ -322,12 +340,14 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     }
     if (sel == 0x84 && params.size() == 1) {
         state.signalling = params[0];
+        state.fsk_on = false;
         std::snprintf(buf, sizeof buf, "signalling mode %d%s", params[0], params[0] == 3 ? " (off)" : "");
         return buf;
     }
     if (sel == 0x83 && params.size() == 1) {
         static const char* const rate[] = {"1200", "2400", "off"};
         state.fsk_rate = params[0];
+        state.fsk_on = params[0] <= 1;
         std::snprintf(buf, sizeof buf, "FSK rate %d (%s)", params[0], params[0] <= 2 ? rate[params[0]] : "not known");
         return buf;
     }
@@ -337,6 +357,8 @@ std::string RadioEngine::apply(const std::vector<uint8_t>& f) {
     }
     if (n == 3) {
         state.values[ch][sel] = f[4];
+        state.latest[sel] = f[4];
+        if (sel == 0x47 || sel == 0x48) state.mic_selector = sel;
         std::snprintf(buf, sizeof buf, "set %s = %02X on channel %d", selector_name(sel).c_str(), f[4],
                       state.channel);
         return buf;

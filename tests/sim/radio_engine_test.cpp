@@ -156,3 +156,37 @@ TEST(RadioEngine, TheLogNamesTheFskRateAndDecodesTheDtmfOrFiveToneCode) {
         EXPECT_EQ(entry->note, c.note);
     }
 }
+
+// The program's cycle starts again in the middle of a session (a Configure
+// change): it sets its line up and waits for an announcement.  The radio
+// takes the silence for the technician switching it off and on.
+TEST(RadioEngine, InAlignmentModeALineSetUpFollowedBySilenceSwitchesTheRadioOffAndOn) {
+    for (int64_t after : {int64_t{2000}, int64_t{-1}}) {
+        SCOPED_TRACE(after);
+        sim::RadioEngine e;
+        e.announce_delay_ms = 300;
+        e.reannounce_after_ms = after;
+        e.power_on(0);
+        send(e, {0xB5, 0x00, 0x02, 0x81, 0x38}, 400);
+        drain(e, 400);
+        // An exchange: its set-up and at once its frame.
+        e.line_setup(1000);
+        send(e, {0xB4, 0x00, 0x03, 0x02, 0x01, 0xBA}, 1110);
+        drain(e, 1110);
+        EXPECT_EQ(e.next_ready(1110), -1);
+        // The connection prompt: a set-up, then nothing.
+        e.line_setup(5000);
+        if (after < 0) {
+            EXPECT_EQ(e.next_ready(5000), -1);
+            EXPECT_TRUE(drain(e, 60000).empty());
+            continue;
+        }
+        EXPECT_EQ(e.next_ready(5000), 7000);
+        EXPECT_TRUE(drain(e, 6999).empty());
+        EXPECT_TRUE(drain(e, 7000).empty());  // switched on: it announces after its delay
+        EXPECT_EQ(e.next_ready(7000), 7300);
+        EXPECT_EQ(drain(e, 7300), std::vector<uint8_t>{0x21});
+        EXPECT_FALSE(e.in_session());
+        EXPECT_EQ(sim::RadioEngine::format(e.log()[e.log().size() - 2]).substr(0, 15), "     7000 ms  *");
+    }
+}

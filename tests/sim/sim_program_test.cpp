@@ -125,3 +125,19 @@ TEST_F(SimProgramTest, RefusesAnUnknownFault) {
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
+
+TEST_F(SimProgramTest, RefusesBadBenchOptionsAndABenchViewWithoutATerminal) {
+    const char* const bad[] = {
+        "--band XHF_Z", "--ptt maybe", "--settle -1", "--settle 70000", "--reannounce 0", "--reannounce soon",
+        "--unit-seed -3", "--unit-seed 12x", "--bench",  // standard input is not a terminal here
+    };
+    for (const char* args : bad) {
+        std::string cmd = sim_program().string() + " " + args + " </dev/null >/dev/null 2>" + (dir / "err").string();
+        int status = std::system(cmd.c_str());
+        EXPECT_EQ(WEXITSTATUS(status), 2) << args;
+        std::ifstream err(dir / "err");
+        std::string first;
+        std::getline(err, first);
+        EXPECT_EQ(first.rfind("qm4400-sim: ", 0), 0u) << args << ": " << first;
+    }
+}
