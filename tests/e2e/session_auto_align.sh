@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Automatic alignment against the simulator's service monitor with PTT held:
+# F5 on General "TX Power" ends within tolerance in at most 10 steps, F6 on
+# General and on TX Deviation aligns every row with a target, F7 then passes,
+# Esc puts the value back, and a monitor that drops the connection is a notice.
+source "$(dirname "$0")/lib.bash"
+
+msg() { row 24; }
+# The value a row of the open list shows: the number after its label.
+value_of() { screen | sed -n "s/.*│$1 *\([0-9][0-9]*\).*/\1/p" | head -1; }
+
+e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed 7
+e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
+connect 5
+row 6 | grep -q "Instrument  QM-4400 bench " || fail "panel: $(row 6)"
+[ "$(cat "$E2E_DIR/work/TALVO.INS")" = "$MONITOR" ] || fail "TALVO.INS: $(cat "$E2E_DIR/work/TALVO.INS")"
+
+# F5 on TX Power: the result stays on the message line.
+keys M-g Enter
+wait_for "TX Power"
+before=$(value_of "TX Power")
+keys F5
+wait_for " steps" 60
+line=$(msg)
+echo "$line" | grep -Eq "^ *TX Power [0-9.]+ W at [0-9]+ \(target 40.0 \+/- 1.0\), [0-9]+ steps" || fail "F5: $line"
+watts=$(echo "$line" | sed -n 's/^ *TX Power \([0-9.]*\) W.*/\1/p')
+steps=$(echo "$line" | sed -n 's/.*, \([0-9]*\) steps.*/\1/p')
+awk -v w="$watts" 'BEGIN { exit !(w >= 39.0 && w <= 41.0) }' || fail "F5 ended at $watts W"
+[ "$steps" -le 10 ] || fail "F5 took $steps steps"
+after=$(value_of "TX Power")
+echo "$line" | grep -q " at $after " || fail "the row shows $after: $line"
+echo "F5: $before -> $after, $watts W, $steps steps"
+
+# Esc in a run puts the value back: a run from far off, stopped at once.
+keys PPage PPage PPage
+wait_for "TX Power         $((after + 3))" 15
+keys F5
+sleep 1
+keys Escape
+wait_for "TX Power: stopped, back at $((after + 3))" 30
+[ "$(value_of "TX Power")" = $((after + 3)) ] || fail "after Esc the row shows $(value_of "TX Power")"
+
+# F6: every General row with a target, then F7 passes them all.
+keys F6
+wait_for "General Alignment: 4 of 4 rows aligned" 180
+keys F7
+wait_for "General Alignment: 4 of 4 rows pass" 60
+keys Escape
+wait_gone "SQ Narrow"
+
+# TX Deviation: F6 then F7.
+keys M-a Down Enter
+wait_for "DTMF Deviation"
+keys F6
+wait_for "rows aligned" 300
+msg | grep -Eq "TX Deviation: ([0-9]+) of \1 rows aligned" || fail "TX Deviation F6: $(msg)"
+keys F7
+wait_for "rows pass" 60
+msg | grep -Eq "TX Deviation: ([0-9]+) of \1 rows pass" || fail "TX Deviation F7: $(msg)"
+keys Escape
+wait_gone "DTMF Deviation"
+
+# The record holds an auto line for each row aligned.
+log=$(ls "$E2E_DIR"/work/records/*.log)
+grep -q "  auto       General Alignment, TX Power, Mid, " "$log" || fail "no auto line: $(cat "$log")"
+grep -q "  verify     General Alignment, TX Power, Mid, .*, pass$" "$log" || fail "no verify line"
+keys M-f x
+[ "$(exit_status 30)" = 0 ] || fail "exit status"
+
+# A monitor that drops the connection in a run: a notice; the value goes back.
+e2e_sim_stop
+tmux kill-server 2>/dev/null || true
+rm -f "$E2E_DIR/work/TALVO.INS"
+e2e_sim_monitor sim2.log --announce-delay 300 --ptt held --monitor-fault drop-after=12
+e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
+connect 5
+keys M-g Enter
+wait_for "TX Power"
+before=$(value_of "TX Power")
+keys F5
+wait_for "Press any key" 60
+screen | grep -q "back at $before" || fail "the notice does not say the value went back"
+keys Space
+wait_gone "Press any key"
+[ "$(value_of "TX Power")" = "$before" ] || fail "after the drop the row shows $(value_of "TX Power")"
+# Manual alignment goes on.
+keys PPage
+wait_for "TX Power         $((before + 1))" 15
+keys Escape M-f x
+exit_status 30 >/dev/null
+echo "PASS"
