@@ -31,6 +31,8 @@ void alignScreen::run(const char* title, const char* name) {
     menu->title(title);
     start();
     for (;;) {
+        // Another radio on the line: the screen closes, the cycle starts again.
+        if (other_radio()) break;
         int code = menu->select(0);
         if (code == zMenu::kCancel || (code > 0 && (code & zMenu::kF1Bit))) break;
         if (code <= 0) continue;

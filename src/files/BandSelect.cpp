@@ -5,6 +5,7 @@
 
 #include "files/files.h"
 #include "pc/pc.h"
+#include "state/alignRecord.h"
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/zBox.h"
@@ -82,7 +83,12 @@ int BandSelect::edit_Band() {
 }
 
 void BandSelect::inc_band() {
+    bool edited = data_edited != 0;
     band = static_cast<int16_t>(band >= kBands - 1 || band < 0 ? 0 : band + 1);
     name_default_file(band);
-    if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
+    bool read = discRead(curr_file) != 0;
+    if (!read) std::strcpy(curr_file, "<NONE>");
+    alignrecord.band(band_str[band], curr_file);
+    // The changes are gone only once the band's defaults replaced them.
+    if (read && edited) alignrecord.discarded();
 }

@@ -15,7 +15,6 @@
 
 namespace {
 constexpr int kRows = 8;            // list rows on the screen
-constexpr int kListRow = 5;         // first list row
 constexpr int kDoubleClick = 25;    // hundredths between the releases of a double click
 constexpr int32_t kNoRelease = -1000000;
 
@@ -25,6 +24,63 @@ int32_t last_release = kNoRelease;
 const char* const months[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
 
 bool wildcard(const char* s) { return std::strpbrk(s, "*?") != nullptr; }
+
+// A rectangle of the dialog, from its corner.
+struct Region {
+    int row, col, height, width;
+    bool holds(int r, int c) const { return r >= row && r < row + height && c >= col && c < col + width; }
+};
+
+// Where the dialog's parts are: the drawing and the mouse both read these.
+constexpr Region kBox{0, 0, 15, 43};
+constexpr Region kPathFrame{1, 2, 3, 39};
+constexpr Region kPathText{2, 4, 1, Path::kWidth};
+constexpr Region kListFrame{4, 2, 10, 17};
+constexpr Region kParentMark{4, 2, 1, 1};  // the list frame's corner
+// The list rows from inside the frame to the end of the highlight, which
+// starts at the directory mark's column.
+constexpr Region kListRows{5, 3, kRows, 14};
+constexpr int kMarkCol = 4, kHighlightWidth = 13;
+constexpr Region kScrollBar{kListRows.row, kListFrame.col + kListFrame.width - 1, kRows, 1};  // on the frame's right edge
+constexpr Region kNameFrame{4, 25, 3, 16};
+constexpr Region kNameText{5, 27, 1, static_cast<int>(Directory::kColumns)};
+constexpr Region kCount{4, 12, 1, 4};  // over the list frame's title
+constexpr Region kTime{7, 31, 1, 8}, kDate{8, 31, 1, 9};
+
+// A text of the dialog and its place.
+struct Title {
+    int row, col;
+    const char* text;
+};
+// The fields' titles on their frames' top lines; the second character of
+// each is the letter of the field's Alt key.
+constexpr Title kPathTitle{kPathFrame.row, 5, "<Path>"};
+constexpr Title kListTitle{kListFrame.row, 5, "<Files -   >"};
+constexpr Title kNameTitle{kNameFrame.row, 29, "<Name>"};
+constexpr Title kTimeLabel{kTime.row, 26, "Time"}, kDateLabel{kDate.row, 26, "Date"};
+constexpr Title kOkButton{11, 22, "OK"}, kCancelButton{11, 31, "Cancel"};
+
+void put(zScreenArea& area, const Title& t) {
+    area.rowcol(t.row, t.col);
+    area.puts(t.text);
+}
+
+// What the mouse can hit besides the buttons and the scroll bar.
+enum class Spot { kParentMark, kListRows, kPathText, kNameText };
+struct Hit {
+    Spot spot;
+    Region at;
+};
+constexpr Hit kHits[] = {{Spot::kParentMark, kParentMark},
+                         {Spot::kListRows, kListRows},
+                         {Spot::kPathText, kPathText},
+                         {Spot::kNameText, kNameText}};
+
+const Hit* hit_at(int r, int c) {
+    for (const Hit& h : kHits)
+        if (h.at.holds(r, c)) return &h;
+    return nullptr;
+}
 
 // The timer and Ctrl-Break pass the dialog by.  The right button is the
 // dialog's: it ends a drag of the scroll bar's thumb and does nothing else.
@@ -48,28 +104,24 @@ FileSelect::FileSelect(int row, int col, zAttrSet atr, zAttrSet notice_atr, int 
       attr_search_(attr),
       open_mode_(open_mode) {
     normal();
-    frame(0, 0, 15, 43, 0);
-    frame(1, 2, 3, 39, 1);
-    rowcol(1, 5);
-    puts("<Path>");
-    frame(4, 2, 10, 17, 0);
-    rowcol(4, 5);
-    puts("<Files -   >");
-    rowcol(4, 2);
+    frame(kBox.row, kBox.col, kBox.height, kBox.width, 0);
+    frame(kPathFrame.row, kPathFrame.col, kPathFrame.height, kPathFrame.width, 1);
+    put(*this, kPathTitle);
+    frame(kListFrame.row, kListFrame.col, kListFrame.height, kListFrame.width, 0);
+    put(*this, kListTitle);
+    rowcol(kParentMark.row, kParentMark.col);
     putch(0xFE);
-    frame(4, 25, 3, 16, 1);
-    rowcol(4, 29);
-    puts("<Name>");
-    rowcol(7, 26);
-    puts("Time");
-    rowcol(8, 26);
-    puts("Date");
+    frame(kNameFrame.row, kNameFrame.col, kNameFrame.height, kNameFrame.width, 1);
+    put(*this, kNameTitle);
+    put(*this, kTimeLabel);
+    put(*this, kDateLabel);
 
-    zScrollSpec spec{static_cast<int16_t>(row0_ + kListRow), static_cast<int16_t>(col0_ + 18), kRows, bar_atr_};
+    zScrollSpec spec{static_cast<int16_t>(row0_ + kScrollBar.row), static_cast<int16_t>(col0_ + kScrollBar.col),
+                     kScrollBar.height, bar_atr_};
     vsb_ = std::make_unique<zScrollbar>(spec, 1, 0);
-    name_editor_ = std::make_unique<zStringEditor>(12, 1);
-    ok_ = std::make_unique<zButton>(11, 22, "OK", atr_, this);
-    cancel_ = std::make_unique<zButton>(11, 31, "Cancel", atr_, this);
+    name_editor_ = std::make_unique<zStringEditor>(kNameText.width, 1);
+    ok_ = std::make_unique<zButton>(kOkButton.row, kOkButton.col, kOkButton.text, atr_, this);
+    cancel_ = std::make_unique<zButton>(kCancelButton.row, kCancelButton.col, kCancelButton.text, atr_, this);
     init();
     change_active(kList);
 }
@@ -116,8 +168,7 @@ void FileSelect::init() {
     cursor_row_ = 0;
     std::snprintf(name_, sizeof name_, "%s", dialog_pattern_.c_str());
     selected_ = dosfs::DirEntry{};
-    int rr = row0_ + 2, cc = col0_ + 4;
-    path_.disp(rr, cc, active_ == kPath);
+    path_.disp(row0_ + kPathText.row, col0_ + kPathText.col, active_ == kPath);
     disp_name();
     disp_files();
     disp_nr_files();
@@ -181,44 +232,43 @@ int FileSelect::accept() {
 
 void FileSelect::disp_frames() {
     zAttr list = active_ == kList ? active_attr_ : atr_byte(1);
-    rowcol(4, 2);
-    chat(17, list);
-    rowcol(13, 2);
-    chat(17, list);
-    for (int r = kListRow; r < kListRow + kRows; ++r) {
-        rowcol(r, 2);
+    const int bottom = kListFrame.row + kListFrame.height - 1;
+    for (int r : {kListFrame.row, bottom}) {
+        rowcol(r, kListFrame.col);
+        chat(kListFrame.width, list);
+    }
+    for (int r = kListFrame.row + 1; r < bottom; ++r) {
+        rowcol(r, kListFrame.col);
         chat(1, list);
     }
     // The letters of Alt+P, Alt+F and Alt+N.
-    rowcol(1, 6);
-    chat(1, active_attr_);
-    rowcol(4, 6);
-    chat(1, active_attr_);
-    rowcol(4, 30);
-    chat(1, active_attr_);
+    for (const Title& t : {kPathTitle, kListTitle, kNameTitle}) {
+        rowcol(t.row, t.col + 1);
+        chat(1, active_attr_);
+    }
 }
 
 void FileSelect::disp_name() {
-    rowcol(5, 27);
+    rowcol(kNameText.row, kNameText.col);
     tmpattr(active_ == kName ? active_attr_ : atr_byte(1));
     printf("%-12s", shown_name(name_, Directory::kColumns).c_str());
     normal();
-    rowcol(7, 31);
+    rowcol(kTime.row, kTime.col);
     if (wildcard(name_) || selected_.time == 0) {
-        printf("%8s", "");
-        rowcol(8, 31);
-        printf("%9s", "");
+        printf("%*s", kTime.width, "");
+        rowcol(kDate.row, kDate.col);
+        printf("%*s", kDate.width, "");
         return;
     }
     int hour = selected_.time >> 11, minute = selected_.time >> 5 & 63;
     printf("%2d:%02d %s", hour > 12 ? hour - 12 : hour, minute, hour > 12 ? "pm" : "am");
     int day = selected_.date & 31, month = selected_.date >> 5 & 15, year = 1980 + (selected_.date >> 9);
-    rowcol(8, 31);
+    rowcol(kDate.row, kDate.col);
     printf("%2d %s %02d", day, month >= 1 && month <= 12 ? months[month - 1] : "???", year % 100);
 }
 
 void FileSelect::disp_file(int row) {
-    rowcol(kListRow + row, 4);
+    rowcol(kListRows.row + row, kMarkCol);
     if (record_at(row)) {
         const auto& r = record(row);
         normal();
@@ -239,15 +289,15 @@ void FileSelect::disp_files() {
 }
 
 void FileSelect::disp_nr_files() {
-    rowcol(4, 12);
+    rowcol(kCount.row, kCount.col);
     tmpattr(active_ == kList ? active_attr_ : atr_byte(1));
     printf("-%3d", listing_ ? listing_->count() : 0);
     normal();
 }
 
 void FileSelect::modify(int row, bool on) {
-    rowcol(kListRow + row, 4);
-    chat(13, on ? atr_byte(2) : atr_byte(1));
+    rowcol(kListRows.row + row, kMarkCol);
+    chat(kHighlightWidth, on ? atr_byte(2) : atr_byte(1));
 }
 
 void FileSelect::update_vsb() {
@@ -275,7 +325,7 @@ void FileSelect::change_active(int field) {
     disp_frames();
     disp_nr_files();
     disp_name();
-    path_.disp(row0_ + 2, col0_ + 4, active_ == kPath);
+    path_.disp(row0_ + kPathText.row, col0_ + kPathText.col, active_ == kPath);
     place_cursor();
 }
 
@@ -283,9 +333,9 @@ void FileSelect::place_cursor() {
     if (active_ == kList) {
         display::cursor_show(false);
     } else if (active_ == kName) {
-        display::cursor_to(row0_ + 5, col0_ + 27 + name_cursor_);
+        display::cursor_to(row0_ + kNameText.row, col0_ + kNameText.col + name_cursor_);
     } else {
-        display::cursor_to(row0_ + 2, col0_ + 4 + path_.cursor_column());
+        display::cursor_to(row0_ + kPathText.row, col0_ + kPathText.col + path_.cursor_column());
     }
 }
 
@@ -334,7 +384,7 @@ void FileSelect::key(uint16_t k) {
         default: break;
     }
     if (active_ == kPath) {
-        path_.edit(row0_ + 2, col0_ + 4, -1, k);
+        path_.edit(row0_ + kPathText.row, col0_ + kPathText.col, -1, k);
     } else if (active_ == kName) {
         selected_.time = selected_.date = 0;
         edit_name(k);
@@ -351,7 +401,7 @@ void FileSelect::edit_name(uint16_t k) {
     char field[Directory::kColumns + 1];
     std::memcpy(field, before.c_str(), before.size() + 1);
     display::set_attr(active_attr_);
-    name_editor_->edit(row0_ + 5, col0_ + 27, field, 1, name_cursor_, k);
+    name_editor_->edit(row0_ + kNameText.row, col0_ + kNameText.col, field, 1, name_cursor_, k);
     name_cursor_ = name_editor_->last_pos();
     if (std::strlen(name_) <= Directory::kColumns || before != field) std::strcpy(name_, field);
 }
@@ -359,8 +409,40 @@ void FileSelect::edit_name(uint16_t k) {
 int FileSelect::mouse(const zEvent& ev, int buttons) {
     if (ok_->handle(ev)) return 1;
     if (cancel_->handle(ev)) return -1;
+    if (int bar = vsb_->handle(ev)) {
+        scroll_bar(bar);
+        return 0;
+    }
+    int r = ev.row - row0_, c = ev.col - col0_;
+    const Hit* hit = hit_at(r, c);
+    if (!hit) return 0;
+    bool press = ev.code == pc::kLeftDown;
+    switch (hit->spot) {
+        case Spot::kParentMark:
+            if (press) change_dir("..");
+            return 0;
+        case Spot::kListRows: return list_mouse(ev, buttons, r - kListRows.row);
+        case Spot::kPathText:
+            if (press) {
+                change_active(kPath);
+                path_.set_cursor(path_.offset_at(c - kPathText.col));
+                place_cursor();
+            }
+            return 0;
+        case Spot::kNameText:
+            if (press) {
+                change_active(kName);
+                int len = static_cast<int>(std::strlen(name_));
+                name_cursor_ = c - kNameText.col < len ? c - kNameText.col : len;
+                place_cursor();
+            }
+            return 0;
+    }
+    return 0;
+}
+
+void FileSelect::scroll_bar(int bar) {
     int count = listing_ ? listing_->count() : 0;
-    int bar = vsb_->handle(ev);
     if (bar == zScrollbar::kUp) {
         if (top_ > 0) scroll_to(top_ - 1);
     } else if (bar == zScrollbar::kDown) {
@@ -371,47 +453,30 @@ int FileSelect::mouse(const zEvent& ev, int buttons) {
         else
             update_vsb();  // nothing to scroll: the thumb goes back
     }
-    if (bar != 0) return 0;
+}
 
-    int r = ev.row - row0_, c = ev.col - col0_;
-    if (ev.code == pc::kLeftDown && r == 4 && c == 2) {
-        change_dir("..");
+// A press or a drag with the left button moves the highlight to `row`; a
+// release rests it there, and a second release soon after is a double click.
+int FileSelect::list_mouse(const zEvent& ev, int buttons, int row) {
+    if (ev.code == pc::kLeftDown || (ev.code == pc::kMoved && buttons == 1)) {
+        if (active_ != kList) change_active(kList);
+        modify(cursor_row_, false);
+        cursor_row_ = row;
+        if (record_at(cursor_row_)) modify(cursor_row_, true);
         return 0;
     }
-    if (r >= kListRow && r < kListRow + kRows && c >= 3 && c <= 16) {
-        if (ev.code == pc::kLeftDown || (ev.code == pc::kMoved && buttons == 1)) {
-            if (active_ != kList) change_active(kList);
-            modify(cursor_row_, false);
-            cursor_row_ = r - kListRow;
-            if (record_at(cursor_row_)) modify(cursor_row_, true);
-        } else if (ev.code == pc::kLeftUp && record_at(cursor_row_)) {
-            rest_on_row();
-            int32_t now = pc::the_pc().clock();
-            if (now >= last_release && now - last_release < kDoubleClick) {
-                last_release = kNoRelease;
-                if (record(cursor_row_).attr & dosfs::kDirectory) {
-                    std::string dir = record(cursor_row_).name;
-                    change_dir(dir.c_str());
-                    return 0;
-                }
-                return 1;
-            }
-            last_release = now;
+    if (ev.code != pc::kLeftUp || !record_at(cursor_row_)) return 0;
+    rest_on_row();
+    int32_t now = pc::the_pc().clock();
+    if (now >= last_release && now - last_release < kDoubleClick) {
+        last_release = kNoRelease;
+        if (record(cursor_row_).attr & dosfs::kDirectory) {
+            std::string dir = record(cursor_row_).name;
+            change_dir(dir.c_str());
+            return 0;
         }
-        return 0;
+        return 1;
     }
-    if (ev.code == pc::kLeftDown && r == 2 && c >= 4 && c <= 38) {
-        change_active(kPath);
-        path_.set_cursor(path_.offset_at(c - 4));
-        place_cursor();
-        return 0;
-    }
-    if (ev.code == pc::kLeftDown && r == 5 && c >= 27 && c <= 38) {
-        change_active(kName);
-        int len = static_cast<int>(std::strlen(name_));
-        name_cursor_ = c - 27 < len ? c - 27 : len;
-        place_cursor();
-        return 0;
-    }
+    last_release = now;
     return 0;
 }

@@ -55,6 +55,8 @@ private:
     void key(uint16_t k);
     void edit_name(uint16_t k);
     int mouse(const zEvent& ev, int buttons);
+    void scroll_bar(int bar);
+    int list_mouse(const zEvent& ev, int buttons, int row);
     void place_cursor();
 
     std::unique_ptr<Directory> listing_;

@@ -1,5 +1,6 @@
 #include "files/dataFile.h"
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -235,6 +236,14 @@ std::string data_file_text(const allRadioData& d) {
         }
     }
     return out;
+}
+
+bool data_file_start(const std::string& bytes) {
+    constexpr size_t kLongest = 37 * 14;
+    static const std::string kFirstKey = "b411,";
+    if (bytes.size() > kLongest) return false;
+    if (bytes.compare(0, kFirstKey.size(), kFirstKey, 0, std::min(bytes.size(), kFirstKey.size())) != 0) return false;
+    return bytes.find_first_not_of("0123456789abcdef, \n") == std::string::npos;
 }
 
 bool read_data_file(const std::string& raw, DataFileState& state) {

@@ -12,6 +12,10 @@
 // always, every other value only when its adjusted flag is set.
 std::string data_file_text(const allRadioData& data);
 
+// Whether `bytes` are the start of a file as data_file_text writes it (all
+// of it, a part, or nothing): what a save cut short left in its temporary file.
+bool data_file_start(const std::string& bytes);
+
 // What reading a data file changes: the data set, the band (from the middle
 // test frequency) and the reference values of the General screens.
 struct DataFileState {

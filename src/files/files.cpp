@@ -64,34 +64,66 @@ int open_data_file(const char* name) {
 
 }  // namespace
 
-int discRead(char* name) {
+namespace {
+// The file read into `r`, a copy of what is in memory; false, with the
+// notice said, when it cannot be opened or a line is bad.
+bool read_into(char* name, DataFileState& r) {
     int fd = open_data_file(name);
     if (fd < 0) {
         char text[160];
         std::snprintf(text, sizeof text, "Problem opening file\n    %s\n\n   Press any key", name);
         notice(8, 20, text);
-        return 0;
+        return false;
     }
     std::string bytes;
     bool read_ok = dosfs::read_all(fd, bytes, kReadLimit);
     dosfs::close(fd);
 
-    // Read into a copy; nothing changes unless every line is good.
-    DataFileState r;
     r.data = allradiodata;
     r.band = bandSelect.band;
-    int16_t* const refs[][2] = {{txPwrHighDef, r.pwrDef}, {maxWideDef, r.maxDef},
-                                {ctcssWideDef, r.ctcssDef}, {dcsWideDef, r.dcsDef}};
-    for (auto& ref : refs) std::memcpy(ref[1], ref[0], sizeof r.pwrDef);
+    std::memcpy(r.pwrDef, txPwrHighDef, sizeof r.pwrDef);
+    std::memcpy(r.maxDef, maxWideDef, sizeof r.maxDef);
+    std::memcpy(r.ctcssDef, ctcssWideDef, sizeof r.ctcssDef);
+    std::memcpy(r.dcsDef, dcsWideDef, sizeof r.dcsDef);
     if (!read_ok || !read_data_file(bytes, r)) {
         notice(8, 20, "Problem reading from file");
-        return 0;
+        return false;
     }
+    return true;
+}
+
+// What was read replaces the data set: nothing changes unless every line was good.
+void take(const DataFileState& r) {
     allradiodata = r.data;
     bandSelect.band = r.band;
-    for (auto& ref : refs) std::memcpy(ref[0], ref[1], sizeof r.pwrDef);
+    std::memcpy(txPwrHighDef, r.pwrDef, sizeof r.pwrDef);
+    std::memcpy(maxWideDef, r.maxDef, sizeof r.maxDef);
+    std::memcpy(ctcssWideDef, r.ctcssDef, sizeof r.ctcssDef);
+    std::memcpy(dcsWideDef, r.dcsDef, sizeof r.dcsDef);
     allradiodata.init();
     data_edited = 0;
+}
+
+// A file of another band than the one worked on is opened only when the
+// technician says so, asked as the discard question is.
+bool other_band_confirmed(int16_t file_band) {
+    if (file_band == bandSelect.band || file_band < 0 || file_band > 6 || bandSelect.band < 0 || bandSelect.band > 6)
+        return true;
+    std::string file = band_str[file_band], now = band_str[bandSelect.band];
+    while (!file.empty() && file.back() == ' ') file.pop_back();
+    while (!now.empty() && now.back() == ' ') now.pop_back();
+    char question[128];
+    std::snprintf(question, sizeof question, "The file is for %s; the band now is %s.\nOpen it and change to %s?",
+                  file.c_str(), now.c_str(), file.c_str());
+    zDecision ask(8, 25, question, warning_atr, 0);
+    return ask.choice();
+}
+}  // namespace
+
+int discRead(char* name) {
+    DataFileState r;
+    if (!read_into(name, r)) return 0;
+    take(r);
     return 1;
 }
 
@@ -128,7 +160,7 @@ void discSave() {
         if (!ask.choice()) return;
     }
 
-    dosfs::SaveResult result = dosfs::save_file(name, data_file_text(allradiodata));
+    dosfs::SaveResult result = dosfs::save_file(name, data_file_text(allradiodata), data_file_start);
     if (result == dosfs::SaveResult::kCannotCreate) {
         notice(8, 20, "Problem opening file");
         return;
@@ -147,9 +179,21 @@ void discSave() {
 
 void discLoad() {
     char name[81];
-    if (choose_file(retrieve_atr, 1, open_pattern, name) && discRead(name) == 1) {
-        std::snprintf(curr_file, sizeof curr_file, "%s", name);
-        alignrecord.opened(full_name(name));
+    if (choose_file(retrieve_atr, 1, open_pattern, name)) {
+        DataFileState r;
+        if (!read_into(name, r)) {
+            // Nothing read: the tuning command below as for a cancelled dialog.
+        } else if (!other_band_confirmed(r.band)) {
+            return;  // nothing of the file taken, nothing sent
+        } else {
+            bool edited = data_edited != 0;
+            int16_t band_before = bandSelect.band;
+            take(r);
+            std::snprintf(curr_file, sizeof curr_file, "%s", name);
+            alignrecord.opened(full_name(name));
+            if (bandSelect.band != band_before) alignrecord.band(band_str[bandSelect.band], full_name(name));
+            if (edited) alignrecord.discarded();
+        }
     }
     if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
 }

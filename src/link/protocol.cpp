@@ -1,6 +1,7 @@
 // The alignment protocol: frames with an additive checksum, commands the
 // radio acknowledges with 06 ... 17, and requests it answers with a reply.
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 #include <string>
@@ -21,6 +22,7 @@ namespace {
 
 constexpr int kFrameMax = 20;
 constexpr uint8_t kAck = 0x06, kAckEnd = 0x17;
+constexpr uint8_t kAnnounce = 0x21;  // the radio in alignment mode, before it is greeted
 
 // Bytes of the frame in commTransData: n + 3, never beyond the buffer.
 int frame_length() {
@@ -51,6 +53,19 @@ std::string wrap(const std::string& text, size_t width) {
 
 // Set when the technician answered the port notice with "try again".
 bool port_try_again = false;
+
+// The radio of the session: set once tuneStart has read its serial number.
+bool in_session = false;
+char session_serial[9] = {};
+// Set when the radio on the line is to be greeted before the frame is sent
+// again: it announced itself (21) while an acknowledgement was awaited, or
+// the device was opened anew at the set-up.
+bool greeting_due = false;
+// The serial number of another radio found on the line; empty when none.
+char other_serial[9] = {};
+// Set while the end command awaits its acknowledgement: a radio leaving
+// alignment mode may announce itself before it acknowledges.
+bool ending = false;
 
 void show_port_problem() {
     std::string text = "Problem with COM port";
@@ -102,6 +117,56 @@ int request(std::initializer_list<uint8_t> bytes, int reply_len) {
     return allradiodata.sendReceive(reply_len);
 }
 
+// The greeting: "are you there", then the serial number, which goes to
+// `serial` (8 characters and a zero byte) when both were answered.
+int greet(char* serial) {
+    if (!request({0x21, 0x00, 0x02, 0x2A}, 7)) return 0;
+    delay(110);
+    if (!request({0xB5, 0x00, 0x02, 0x81}, 12)) return 0;
+    std::memcpy(serial, eeprom_data, 8);
+    serial[8] = 0;
+    return 1;
+}
+
+void show_other_radio() {
+    char text[400];
+    std::snprintf(text, sizeof text,
+                  "Another radio is on the line!\n"
+                  "   On the line now:  %s\n"
+                  "   Being aligned:    %s\n"
+                  "\n"
+                  "Nothing more is sent. TALVO starts again:\n"
+                  "choose the band and connect this radio.\n"
+                  "\n"
+                  "             Press any key",
+                  other_serial, session_serial);
+    chirp();
+    zNotice notice(8, 20, warning_atr, text, 0);
+    notice.wait();
+}
+
+// The radio on the line greeted and its serial number compared with the
+// session's before the next frame goes out.  1 it is the radio of the
+// session; 0 it did not answer (the exchange has shown why) or it is
+// another radio (shown; nothing more is sent).  The frame waiting in
+// commTransData is kept.
+int check_radio() {
+    uint8_t frame[sizeof commTransData];
+    std::memcpy(frame, commTransData, sizeof frame);
+    char heard[9] = {};
+    int ok = greet(heard);
+    std::memcpy(commTransData, frame, sizeof frame);
+    if (!ok) return 0;
+    delay(275);
+    if (std::strcmp(heard, session_serial) == 0) {
+        line_lost = false;
+        return 1;
+    }
+    std::memcpy(other_serial, heard, sizeof other_serial);
+    show_other_radio();
+    return 0;
+}
+
 }  // namespace
 
 bool link_abandoned = false;
@@ -115,15 +180,33 @@ void warn_kept_break() {
 }
 const char* const port_notice_keys = "Press <ESC> to give up, any other key to try again";
 
+const char* other_radio() { return other_serial[0] ? other_serial : nullptr; }
+
 int send_command(const uint8_t* bytes, size_t len, int attempts) {
     load_frame(bytes, len);
+    bool greeted = false;
     for (int attempt = 0; attempt < attempts; ++attempt) {
         port_try_again = false;
-        if (allradiodata.sendAck()) return 1;
+        greeting_due = false;
+        if (other_radio()) {
+            link_abandoned = true;
+            return 0;
+        }
+        // After the line was lost, or the radio announced itself again, the
+        // radio on the line is greeted before it gets anything else.
+        link_abandoned = false;
+        bool same_radio = !(in_session && line_lost) || check_radio();
+        if (other_radio()) {
+            link_abandoned = true;
+            return 0;
+        }
+        if (same_radio && allradiodata.sendAck()) return 1;
         if (link_abandoned) break;
-        // The port notice promised another try of this very frame: it does
-        // not count as one of the attempts.
-        if (port_try_again) --attempt;
+        // The port notice promised another try of this very frame, and a
+        // radio found anew gets it once greeted: neither counts as one of the
+        // attempts (a radio that keeps announcing itself, once).
+        if (port_try_again || (greeting_due && !greeted)) --attempt;
+        greeted = greeted || greeting_due;
     }
     return 0;
 }
@@ -147,6 +230,10 @@ int allRadioData::sendAck() {
         show_port_problem();
         return 0;
     }
+    if (in_session && line_lost) {
+        greeting_due = true;
+        return 0;
+    }
     if (!send_frame(30)) return 0;
     int32_t sent = pc::the_pc().clock();
     bool armed = false;
@@ -159,6 +246,11 @@ int allRadioData::sendAck() {
         }
         if (r == 2) {
             link_abandoned = true;
+            return 0;
+        }
+        if (b == kAnnounce && in_session && !ending) {
+            // The radio was switched on again, or another one is on the line.
+            greeting_due = line_lost = true;
             return 0;
         }
         if (b == kAck)
@@ -218,7 +310,15 @@ int allRadioData::sendReceive(int len) {
     return 1;
 }
 
+void forget_radio() {
+    in_session = false;
+    session_serial[0] = 0;
+    other_serial[0] = 0;
+    line_lost = greeting_due = false;
+}
+
 int tuneStart() {
+    forget_radio();
     if (setup_port() == -1) {
         show_port_problem();
         return 0;
@@ -251,19 +351,14 @@ int tuneStart() {
         uint8_t b = 0;
         int r = poll_byte(b);
         if (r == 2) return 2;
-        if (r == 0 && b == 0x21) break;
+        if (r == 0 && b == kAnnounce) break;
     }
     box->rowcol(3, 2);
     box->putch(' ', 34);
     box->rowcol(4, 2);
     box->putch(' ', 34);
 
-    bool ok = false;
-    if (request({0x21, 0x00, 0x02, 0x2A}, 7)) {
-        delay(110);
-        ok = request({0xB5, 0x00, 0x02, 0x81}, 12);
-    }
-    if (!ok) {
+    if (!greet(serial_nr)) {
         chirp();
         box->hilite();
         box->rowcol(3, 5);
@@ -271,15 +366,23 @@ int tuneStart() {
         wait();
         return 0;
     }
-    std::memcpy(serial_nr, eeprom_data, 8);
-    serial_nr[8] = 0;
+    std::memcpy(session_serial, serial_nr, sizeof session_serial);
+    in_session = true;
+    line_lost = false;
     where.reset();
     box.reset();
     delay(275);
     return 1;
 }
 
-int allRadioData::tuneEnd() { return send_command({0xD4, 0x00, 0x01}); }
+int allRadioData::tuneEnd() {
+    ending = true;
+    int stored = send_command({0xD4, 0x00, 0x01});
+    ending = false;
+    // Out of alignment mode, the radio is no longer the session's.
+    if (stored) forget_radio();
+    return stored;
+}
 
 void ModeReset() { send_command({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF}); }
 

@@ -40,11 +40,17 @@ void MessageLine::show(const std::string& text) {
     shown_ = true;
 }
 
+bool line_lost = false;
+
 int setup_port() {
     pc::SerialLine& line = pc::the_pc().serial();
-    if (!line.setup()) return -1;
+    if (!line.setup()) return line_lost = true, -1;
+    // A device opened anew may have another radio behind it.
+    static unsigned opens = 0;
+    if (line.opens() != opens) line_lost = true;
+    opens = line.opens();
     delay(110);
-    if (line.status() & kSetupErrors) return -1;
+    if (line.status() & kSetupErrors) return line_lost = true, -1;
     return 1;
 }
 
@@ -56,7 +62,7 @@ int send_byte(uint8_t b) {
     for (;;) {
         if (pc.clock() - t0 >= kSendTimeout) return 0;
         uint8_t st = line.status();
-        if (st & pc::lsr::Timeout) return 0;  // the line has gone
+        if (st & pc::lsr::Timeout) return line_lost = true, 0;  // the line has gone
         if (st & (pc::lsr::THRE | pc::lsr::TEMT)) {
             if (written) return 1;
             if (!line.transmit(b)) return 0;
@@ -78,7 +84,7 @@ int wait_byte(uint8_t& out, int32_t start) {
         if (chk_ESC_Key()) return 2;
         uint8_t st = line.status();
         if (st & pc::lsr::DataReady) break;
-        if (st & pc::lsr::Timeout) return -1;  // the device has gone: nothing will come
+        if (st & pc::lsr::Timeout) return line_lost = true, -1;  // the device has gone: nothing will come
         if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show(no_answer_text);
         pc.wait(notice.shown() ? -1 : start + kNoAnswerAfter, true, true);
     }
@@ -202,6 +208,8 @@ std::string short_device_name(const std::string& path) {
         if (path == dev + "/ttyS" + std::to_string(n)) return "COM" + std::to_string(n + 1);
     size_t slash = path.find_last_of('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    // A pseudo-terminal's bare number would read as a COM port: "pts/5".
+    if (path.compare(0, slash + 1, dev + "/pts/") == 0) name = "pts/" + name;
     if (path.compare(0, slash + 1, dev + "/serial/by-id/") == 0) {
         // usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0: the bus and the
         // interface are the same for every lead.

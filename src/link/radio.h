@@ -37,8 +37,9 @@ std::string radio_device();
 // Room for a device's name on the main panel and in Configure.
 constexpr size_t kPortNameWidth = 14;
 // The name a device is shown by: "COM1".."COM4" for /dev/ttyS0../dev/ttyS3,
-// else its name in /dev ("ttyUSB0"); a serial/by-id link by its name
-// without "usb-" and the interface. A name longer than kPortNameWidth keeps
+// else its name in /dev ("ttyUSB0", a pseudo-terminal "pts/5"); a
+// serial/by-id link by its name without "usb-" and the interface. A name
+// longer than kPortNameWidth keeps
 // its start and its end (the serial number), joined by a "~":
 // usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0 is "FTDI_~A50285BI".
 std::string short_device_name(const std::string& path);
@@ -95,6 +96,17 @@ extern const char* const no_answer_text;
 
 // Set when the last exchange ended because the technician pressed Esc.
 extern bool link_abandoned;
+
+// Set when the line went away or could not be set up, or the radio announced
+// itself again: whatever radio is on the line now is greeted, and its serial
+// number compared with the session's, before the next command goes out.
+extern bool line_lost;
+// The serial number of another radio found on the line during the session,
+// or nullptr.  Nothing is sent while it is set (commands are given up as with
+// Esc); the cycle starts again, and tuneStart forgets it.
+const char* other_radio();
+// No radio in session any more (alignment ended; tests begin afresh).
+void forget_radio();
 
 // Set when Ctrl-Break was pressed while the radio was awaited: the keyboard
 // is emptied there, but the break is kept for the main loop to answer once

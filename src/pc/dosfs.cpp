@@ -1,5 +1,6 @@
 #include "pc/dosfs.h"
 
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <ctime>
@@ -7,9 +8,14 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
+#include <csignal>
+#include <cstring>
 #include <strings.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include "pc/terminal_signals.h"
 
 namespace dosfs {
 
@@ -107,7 +113,91 @@ void dos_stamp(time_t t, uint16_t& time_word, uint16_t& date_word) {
     date_word = static_cast<uint16_t>((year - 1980) << 9 | (tm.tm_mon + 1) << 5 | tm.tm_mday);
 }
 
+// The temporary file of the save in progress, kept where the last words of a
+// program ended in the middle of it can unlink() it (a signal handler may do
+// nothing more).
+char g_save_temp[PATH_MAX];
+volatile sig_atomic_t g_save_temp_named = 0;
+
+void remove_save_temp(int) {
+    if (!g_save_temp_named) return;
+    int saved_errno = errno;
+    ::unlink(g_save_temp);
+    g_save_temp_named = 0;
+    errno = saved_errno;
+}
+
+constexpr char kTempTail[] = ".XXXXXX";
+constexpr size_t kTempTailLength = sizeof kTempTail - 1;
+
+// A save's temporary file beside `target`, made, locked against the clearing
+// of left temporary files by another save, and named for the last words; the
+// descriptor or -1.  The signals that end the program are held while it is
+// made and named, as while it is renamed and forgotten: the last words find
+// it not there yet, or named, or gone.
+int make_save_temp(const std::string& target, std::string& tmp) {
+    for (int tries = 0; tries < 8; ++tries) {
+        tmp = dir_part(target) + "/." + base_part(target) + kTempTail;
+        pc::terminal_signals::HoldEndingSignals hold;
+        int fd = mkstemp(tmp.data());
+        if (fd < 0) return -1;
+        // A file system without locks saves all the same.  Another save may
+        // have taken the file for a left one before the lock: then it is gone.
+        (void)flock(fd, LOCK_EX);
+        struct stat st {};
+        if (fstat(fd, &st) != 0 || st.st_nlink > 0) {
+            if (tmp.size() < sizeof g_save_temp) {
+                std::memcpy(g_save_temp, tmp.c_str(), tmp.size() + 1);
+                g_save_temp_named = 1;
+            }
+            return fd;
+        }
+        ::close(fd);
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Whether `name` is that of a save's temporary file: "." + a target's name
+// + "." + the six letters and digits that mkstemp chose.
+bool temp_name(const std::string& name) {
+    if (name.size() < 2 + kTempTailLength || name[0] != '.') return false;
+    size_t tail = name.size() - kTempTailLength;
+    if (name[tail] != '.') return false;
+    for (size_t i = tail + 1; i < name.size(); ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
 }  // namespace
+
+void remove_left_temps(const std::string& dir, bool (*ours)(const std::string& bytes)) {
+    constexpr size_t limit = 64 * 1024;  // more than any file of the program
+    DIR* d = opendir(dir.c_str());
+    if (d == nullptr) return;
+    while (dirent* e = readdir(d)) {
+        std::string name = e->d_name;
+        if (!temp_name(name)) continue;
+        std::string path = dir + "/" + name;
+        int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd < 0) continue;
+        struct stat st {};
+        std::string bytes;
+        // A save still running holds its lock; only a plain file of this
+        // user, small enough and holding what `ours` takes for its own, goes.
+        bool left = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink == 1 && st.st_uid == geteuid() &&
+                    static_cast<size_t>(st.st_size) <= limit && flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+                    read_all(fd, bytes, limit + 1) && bytes.size() <= limit && ours(bytes);
+        if (left) {
+            // Still the file that was looked at, under the same name.
+            struct stat now {};
+            if (::lstat(path.c_str(), &now) == 0 && now.st_ino == st.st_ino && now.st_dev == st.st_dev)
+                ::unlink(path.c_str());
+        }
+        ::close(fd);
+    }
+    closedir(d);
+}
 
 CritHandler set_crit_handler(CritHandler handler) {
     CritHandler previous = g_handler;
@@ -240,8 +330,9 @@ bool change_dir(const char* path) {
     return attempt(Op::Chdir, false, [&]() -> long { return ::chdir(resolve(wanted).c_str()); }) == 0;
 }
 
-SaveResult save_file(const char* name, const std::string& bytes) {
+SaveResult save_file(const char* name, const std::string& bytes, bool (*ours)(const std::string& left)) {
     std::string target = follow_links(resolve(name));
+    if (ours) remove_left_temps(dir_part(target), ours);
 
     // A file already there is replaced only when this user could have
     // written it: a read-only file, a directory or a device of its name is
@@ -263,11 +354,10 @@ SaveResult save_file(const char* name, const std::string& bytes) {
 
     // The new contents go into a file of their own beside the target; a
     // directory that takes no new file cannot be saved into.
+    // A program ended from outside removes the temporary file as its last words.
+    pc::terminal_signals::add_last_words(remove_save_temp);
     std::string tmp;
-    int fd = static_cast<int>(attempt(Op::Create, true, [&]() -> long {
-        tmp = dir_part(target) + "/." + base_part(target) + ".XXXXXX";
-        return mkstemp(tmp.data());
-    }));
+    int fd = static_cast<int>(attempt(Op::Create, true, [&]() -> long { return make_save_temp(target, tmp); }));
     if (fd < 0) return SaveResult::kCannotCreate;
 
     // The new file gets the old one's permissions and, where this user may
@@ -294,14 +384,23 @@ SaveResult save_file(const char* name, const std::string& bytes) {
                   return 0;
               }) == 0;
     ok = ok && attempt(Op::Sync, true, [&]() -> long { return fsync(fd); }) == 0;
-    ok = (::close(fd) == 0) && ok;
-    ok = ok && attempt(Op::Rename, true, [&]() -> long { return ::rename(tmp.c_str(), target.c_str()); }) == 0;
+    ok = ok && attempt(Op::Rename, true, [&]() -> long {
+                   pc::terminal_signals::HoldEndingSignals hold;
+                   if (::rename(tmp.c_str(), target.c_str()) != 0) return -1;
+                   g_save_temp_named = 0;
+                   return 0;
+               }) == 0;
     if (!ok) {
         int err = errno;
+        pc::terminal_signals::HoldEndingSignals hold;
         ::unlink(tmp.c_str());
+        g_save_temp_named = 0;
+        ::close(fd);
         errno = err;
         return SaveResult::kWriteFailed;
     }
+    // fsync has brought the bytes to the disk: closing cannot lose them.
+    ::close(fd);  // the lock goes with it
     // The new name in the directory should reach the disk too.
     int dir_fd = ::open(dir_part(target).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir_fd >= 0) {

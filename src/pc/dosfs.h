@@ -82,9 +82,19 @@ bool change_dir(const char* path);
 // to is replaced and the link stays.  kCannotCreate when the file could not
 // have been opened for writing (a read-only file, a directory of its name, a
 // directory that takes no new file, a cancelled critical error); the old
-// file is then as it was.
+// file is then as it was.  The temporary file (".<name>.XXXXXX") goes on
+// every way out: a failure, and a program ended by a signal or a lost
+// terminal in the middle of the save (from its last words).  With `ours`,
+// the temporary files that a program killed outright left in the directory
+// are removed first (see remove_left_temps).
 enum class SaveResult { kOk, kCannotCreate, kWriteFailed };
-SaveResult save_file(const char* name, const std::string& bytes);
+SaveResult save_file(const char* name, const std::string& bytes, bool (*ours)(const std::string& left) = nullptr);
+
+// Removes from `dir` the temporary files of saves that ended without their
+// last words (SIGKILL, a crash, a power cut): a name of the temporary
+// files' pattern, a plain file of this user that no running save holds, and
+// bytes that `ours` takes for a file of this program's kind.  Nothing else.
+void remove_left_temps(const std::string& dir, bool (*ours)(const std::string& bytes));
 
 // The directory of the running program's file, or "" when it cannot be had.
 std::string program_dir();

@@ -11,8 +11,11 @@ bool HeadlessSerial::setup() {
     ++setups;
     if (!peer_ || !peer_->present()) {
         error_ = "no such device";
+        open_ = nullptr;
         return false;
     }
+    if (open_ != peer_) ++opens_;
+    open_ = peer_;
     error_.clear();
     after_setup_ = peer_->setup_status();
     return true;

@@ -42,6 +42,9 @@ public:
     void attach(SerialPeer* peer) { peer_ = peer; }
     SerialPeer* peer() const { return peer_; }
     bool setup() override;
+    // A peer set up for the first time, or again after it was missing, is a
+    // device opened anew.
+    unsigned opens() const override { return opens_; }
     uint8_t status() override;
     uint8_t receive(uint8_t& byte) override;
     bool transmit(uint8_t byte) override;
@@ -53,6 +56,8 @@ public:
 private:
     HeadlessPc& pc_;
     SerialPeer* peer_ = nullptr;
+    SerialPeer* open_ = nullptr;  // the peer of the last set-up that found it
+    unsigned opens_ = 0;
     std::string error_;
     uint8_t after_setup_ = 0;
 };

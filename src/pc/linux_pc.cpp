@@ -334,6 +334,7 @@ void LinuxPc::wait_until_big_enough() {
                 ring_bell();
                 continue;
             }
+            terminal_signals::last_words(terminal_signals::kQuitTooSmall);
             shutdown();
             std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
             std::exit(1);

@@ -103,6 +103,9 @@ public:
     virtual int poll_fd() const { return -1; }
     // Why the last setup or transfer failed, in words for the technician.
     virtual std::string error_text() const { return {}; }
+    // How often the device has been opened: a new count is a line found
+    // again after it was lost (a lead pulled and plugged in).
+    virtual unsigned opens() const { return 0; }
     // Work the line does once it has been quiet for a while (a trace writes
     // out the burst it collected): the clock time from which the waits are to
     // call idle(), or -1 when there is none.

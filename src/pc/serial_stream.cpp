@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "pc/serial_errors.h"
 #include "pc/serial_termios.h"
 
 namespace pc {

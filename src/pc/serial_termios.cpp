@@ -9,13 +9,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <filesystem>
-#include <fstream>
+
+#include "pc/serial_devices.h"
+#include "pc/serial_errors.h"
 
 namespace pc {
 
@@ -24,7 +23,6 @@ namespace {
 // One character on the line: start bit, 8 data bits, 2 stop bits at 9600 baud.
 constexpr int64_t kByteNs = 11 * 1000000000LL / 9600;
 constexpr int64_t kSendLimitNs = 500 * 1000000LL;
-constexpr size_t kListedDevices = 6;
 
 int64_t now_ns() {
     timespec ts;
@@ -40,134 +38,7 @@ void sleep_ns(int64_t ns) {
 
 bool is_gone(int err) { return err == EIO || err == ENXIO || err == ENODEV || err == ENOENT; }
 
-// ttyUSB2 before ttyUSB10.
-bool natural_less(const std::string& a, const std::string& b) {
-    size_t da = a.find_last_not_of("0123456789") + 1, db = b.find_last_not_of("0123456789") + 1;
-    if (a.compare(0, da, b, 0, db) != 0 || da == a.size() || db == b.size()) return a < b;
-    return std::stol(a.substr(da)) < std::stol(b.substr(db));
-}
-
-// A ttyS port without a UART behind it reports type 0 (unknown) in sysfs.
-bool has_uart(const std::string& name) {
-    std::ifstream type("/sys/class/tty/" + name + "/type");
-    int t = -1;
-    if (!(type >> t)) return true;
-    return t != 0;
-}
-
 }  // namespace
-
-void decode_marked(const uint8_t* in, size_t n, int& state, std::deque<ReceivedByte>& out) {
-    for (size_t i = 0; i < n; ++i) {
-        uint8_t c = in[i];
-        switch (state) {
-            case 0:
-                if (c == 0xFF)
-                    state = 1;
-                else
-                    out.push_back({c, 0});
-                break;
-            case 1:
-                if (c == 0x00) {
-                    state = 2;
-                } else {
-                    out.push_back({0xFF, 0});
-                    if (c != 0xFF) out.push_back({c, 0});
-                    state = 0;
-                }
-                break;
-            default:
-                // Without parity on the line a marked byte is a framing error.
-                if (c == 0x00)
-                    out.push_back({0x00, static_cast<uint8_t>(lsr::Break | lsr::Framing)});
-                else
-                    out.push_back({c, lsr::Framing});
-                state = 0;
-                break;
-        }
-    }
-}
-
-std::string serial_open_error(const std::string& device, int err, const std::vector<std::string>& present) {
-    switch (err) {
-        case EACCES:
-        case EPERM:
-            return device + ": permission denied. Add your user to the dialout group "
-                            "(sudo usermod -aG dialout $USER), then log in again.";
-        case EBUSY:
-        case EWOULDBLOCK:
-            return device + ": busy. Another program, such as a modem manager, is using it.";
-        case ENOENT:
-        case ENXIO:
-        case ENODEV: {
-            std::string s = device + ": no such device.";
-            if (present.empty()) return s + " No serial device is present.";
-            s += " Serial devices here:";
-            for (size_t i = 0; i < present.size() && i < kListedDevices; ++i)
-                s += (i ? ", " : " ") + present[i];
-            if (present.size() > kListedDevices)
-                s += " and " + std::to_string(present.size() - kListedDevices) + " more";
-            return s + ".";
-        }
-        default:
-            return device + ": " + std::strerror(err) + ".";
-    }
-}
-
-std::string device_dir() {
-    const char* dir = std::getenv("TALVO_DEV_DIR");
-    if (!dir || !*dir) return "/dev";
-    std::string d = dir;
-    while (d.size() > 1 && d.back() == '/') d.pop_back();
-    return d;
-}
-
-namespace {
-// Names in `dir` for which `keep` holds, ttyUSB2 before ttyUSB10.
-std::vector<std::string> names_in(const std::string& dir, bool (*keep)(const std::string&)) {
-    namespace fs = std::filesystem;
-    std::vector<std::string> names;
-    std::error_code ec;
-    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        std::string name = it->path().filename().string();
-        if (keep(name)) names.push_back(name);
-    }
-    std::sort(names.begin(), names.end(), natural_less);
-    return names;
-}
-bool any_name(const std::string&) { return true; }
-bool usb_name(const std::string& n) { return n.rfind("ttyUSB", 0) == 0 || n.rfind("ttyACM", 0) == 0; }
-bool uart_name(const std::string& n) {
-    return n.rfind("ttyS", 0) == 0 && n.size() > 4 && std::isdigit(static_cast<unsigned char>(n[4])) && has_uart(n);
-}
-}  // namespace
-
-std::vector<std::string> usb_serial_leads() {
-    namespace fs = std::filesystem;
-    const std::string dev = device_dir(), by_id = dev + "/serial/by-id";
-    std::vector<std::string> leads;
-    std::vector<fs::path> named;  // the devices the links lead to
-    for (const std::string& n : names_in(by_id, any_name)) {
-        leads.push_back(by_id + "/" + n);
-        std::error_code ec;
-        named.push_back(fs::weakly_canonical(leads.back(), ec));
-    }
-    // A lead with a by-id link is offered by that name alone: it is found
-    // again under it when it is plugged into another socket.
-    for (const std::string& n : names_in(dev, usb_name)) {
-        std::error_code ec;
-        fs::path real = fs::weakly_canonical(dev + "/" + n, ec);
-        if (std::find(named.begin(), named.end(), real) == named.end()) leads.push_back(dev + "/" + n);
-    }
-    return leads;
-}
-
-std::vector<std::string> existing_serial_devices() {
-    std::vector<std::string> devices = usb_serial_leads();  // the USB leads first: that is what a bench uses
-    const std::string dev = device_dir();
-    for (const std::string& n : names_in(dev, uart_name)) devices.push_back(dev + "/" + n);
-    return devices;
-}
 
 TermiosSerial::TermiosSerial(std::function<std::string()> device_path) : device_path_(std::move(device_path)) {}
 
@@ -204,6 +75,7 @@ bool TermiosSerial::open_device(const std::string& path) {
     }
     ioctl(fd, TIOCEXCL);
     fd_ = fd;
+    ++opens_;
     original_ = std::move(original);
     rx_.clear();
     mark_state_ = 0;

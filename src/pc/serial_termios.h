@@ -3,50 +3,23 @@
 // device that vanishes (a USB lead pulled) reported instead of spun on.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <string>
-#include <vector>
 
 #include "pc/pc.h"
+#include "pc/serial_devices.h"  // where the device a line is opened on is found
+#include "pc/serial_marks.h"
 
 struct termios;
 
 namespace pc {
 
-// One received byte and the line-status error bits it came with.
-struct ReceivedByte {
-    uint8_t byte;
-    uint8_t status;
-};
-
-// Decodes input read with INPCK|PARMRK: FF FF is a data byte FF, FF 00 00 a
-// break, FF 00 c a byte c with a framing or parity error.  `state` carries a
-// mark split between two reads (0 none, 1 after FF, 2 after FF 00).
-void decode_marked(const uint8_t* in, size_t n, int& state, std::deque<ReceivedByte>& out);
-
 // Gives a tty back as it was found: the original settings (when known), the
 // exclusive use ended, closed.
 void give_back_tty(int fd, const termios* original);
-
-// The words for an open error on `device` (errno `err`); `present` lists the
-// serial devices that exist, for "no such device".
-std::string serial_open_error(const std::string& device, int err, const std::vector<std::string>& present);
-
-// The directory the serial devices are looked for in: /dev, or the one that
-// TALVO_DEV_DIR names (a directory of links, to try TALVO without a lead).
-std::string device_dir();
-
-// The USB serial leads present: every serial/by-id link, then each ttyUSB*
-// and ttyACM* device that no such link names; full paths.
-std::vector<std::string> usb_serial_leads();
-
-// Serial devices on this machine: the USB serial leads, then the ttyS*
-// ports that have a UART behind them.
-std::vector<std::string> existing_serial_devices();
 
 class TermiosSerial : public SerialLine {
 public:
@@ -64,6 +37,7 @@ public:
     bool transmit(uint8_t byte) override;
     int poll_fd() const override { return fd_; }
     std::string error_text() const override { return error_; }
+    unsigned opens() const override { return opens_; }
 
     // Gives the device back with the settings it had.
     void close();
@@ -92,6 +66,7 @@ private:
     bool icount_supported_ = true;
     int overruns_ = -1;
     bool overrun_pending_ = false;
+    unsigned opens_ = 0;
 };
 
 }  // namespace pc

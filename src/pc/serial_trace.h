@@ -33,6 +33,7 @@ public:
     bool transmit(uint8_t byte) override;
     int poll_fd() const override { return line_->poll_fd(); }
     std::string error_text() const override { return line_->error_text(); }
+    unsigned opens() const override { return line_->opens(); }
     // The burst being collected has ended once the line has been quiet this long.
     int32_t idle_due() const override;
     void idle() override;

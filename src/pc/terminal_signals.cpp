@@ -158,4 +158,13 @@ void last_words(int why) {
     for (sig_atomic_t i = 0; i < g_last_words_count; ++i) g_last_words[i](why);
 }
 
+HoldEndingSignals::HoldEndingSignals() {
+    sigset_t set;
+    sigemptyset(&set);
+    for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGQUIT}) sigaddset(&set, sig);
+    sigprocmask(SIG_BLOCK, &set, &before_);
+}
+
+HoldEndingSignals::~HoldEndingSignals() { sigprocmask(SIG_SETMASK, &before_, nullptr); }
+
 }  // namespace pc::terminal_signals

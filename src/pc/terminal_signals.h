@@ -5,6 +5,7 @@
 // tcsetattr(), so everything they need is prepared when they are installed.
 #pragma once
 
+#include <csignal>
 #include <string>
 
 struct termios;
@@ -28,8 +29,10 @@ void drain_wake();
 bool take_resized();
 
 // Why the program is ending, as the last words hear it: a fatal signal's
-// number, kTerminalGone, or kShutDown for an orderly shut-down of the PC.
-constexpr int kTerminalGone = 0, kShutDown = -1;
+// number, kTerminalGone, kQuitTooSmall when the technician quit at the
+// message that the terminal is too small, or kShutDown for an orderly
+// shut-down of the PC.
+constexpr int kTerminalGone = 0, kShutDown = -1, kQuitTooSmall = -2;
 
 // Registers a function that writes out what would otherwise be lost when the
 // program ends: it is called with why it ends, from a fatal signal's handler
@@ -38,5 +41,19 @@ constexpr int kTerminalGone = 0, kShutDown = -1;
 void add_last_words(void (*fn)(int why));
 // Runs the registered functions.
 void last_words(int why);
+
+// Holds off the signals that end a program from outside (SIGTERM, SIGHUP,
+// SIGINT, SIGQUIT) for as long as it lives, so that what it guards is done
+// whole before the last words run.
+class HoldEndingSignals {
+public:
+    HoldEndingSignals();
+    ~HoldEndingSignals();
+    HoldEndingSignals(const HoldEndingSignals&) = delete;
+    HoldEndingSignals& operator=(const HoldEndingSignals&) = delete;
+
+private:
+    sigset_t before_;
+};
 
 }  // namespace pc::terminal_signals

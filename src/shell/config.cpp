@@ -9,7 +9,7 @@
 
 #include "link/radio.h"
 #include "pc/dosfs.h"
-#include "pc/serial_termios.h"
+#include "pc/serial_devices.h"
 #include "shell/lead.h"
 #include "state/globals.h"
 #include "state/colours.h"

@@ -161,6 +161,8 @@ bool quit_flow(zTUI& tui) {
         alignrecord.end(alignRecord::kStored);
         return true;
     }
+    // Another radio on the line has been named: the cycle starts again.
+    if (other_radio()) return false;
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so staying is what any key but Q does.  A dead radio
     // must not keep the technician in the program for ever.
@@ -190,9 +192,7 @@ bool ask_warning(const char* question) {
 
 bool discard_confirmed() {
     if (data_edited == 0) return true;
-    if (!ask_warning("Discard changes not stored in the radio?")) return false;
-    alignrecord.discarded("changes not stored in the radio");
-    return true;
+    return ask_warning("Discard changes not stored in the radio?");
 }
 
 void show_about() {
@@ -254,6 +254,7 @@ int16_t talvo() {
     ModeReset();
     delay(110);
     ToneReset();
+    if (other_radio()) return 0;
     if (instrument_pending) connect_instrument();
 
     Cycle cycle;
@@ -275,6 +276,13 @@ int16_t talvo() {
     if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
 
     for (;;) {
+        // Another radio was found on the line (and named): its session starts
+        // with the cycle, the first radio's record ends here.
+        if (other_radio()) {
+            alignrecord.end(alignRecord::kOtherRadio, record_name(other_radio()));
+            cycle.teardown();
+            return 0;
+        }
         // A Ctrl-Break pressed while the radio was awaited, now that the
         // exchange is over.
         warn_kept_break();
@@ -306,13 +314,17 @@ int16_t talvo() {
                 if (discard_confirmed()) discLoad();
                 break;
             case kCmdSave: discSave(); break;
-            case kCmdConfigure:
+            case kCmdConfigure: {
+                bool edited = data_edited != 0;
                 if (configure(discard_confirmed)) {
+                    // The new cycle starts from the band's defaults.
+                    if (edited) alignrecord.discarded();
                     alignrecord.end(alignRecord::kRestart);
                     cycle.teardown();
                     return 0;
                 }
                 break;
+            }
             case kCmdExit:
                 if (quit_flow(tui)) {
                     cycle.teardown();

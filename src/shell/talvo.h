@@ -19,6 +19,6 @@ void show_about();
 // A yes/no question where the quit question stands, in the warning colours.
 bool ask_warning(const char* question);
 // True when nothing sent to the radio would be lost, or the technician agrees
-// to lose it.
+// to lose it; the record says "discarded" only where they are then lost.
 bool discard_confirmed();
 void warn_break();

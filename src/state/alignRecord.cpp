@@ -1,10 +1,13 @@
 #include "state/alignRecord.h"
 
 #include <fcntl.h>
+#include <limits.h>
+#include <stdlib.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <csignal>
@@ -12,6 +15,7 @@
 #include <ctime>
 #include <filesystem>
 
+#include "pc/serial_termios.h"
 #include "pc/terminal_signals.h"
 #include "state/globals.h"
 
@@ -94,10 +98,49 @@ const char* signal_name(int sig) {
     }
 }
 
-// The program is being ended by a signal or a lost terminal; an orderly end
-// has written its own line.
+// The program is being ended by a signal or a lost terminal, or the
+// technician quit at the message that the terminal is too small; an orderly
+// end has written its own line.
 void on_end_from_outside(int why) {
-    if (why != pc::terminal_signals::kShutDown) alignrecord.ended_from_outside(why);
+    if (why == pc::terminal_signals::kQuitTooSmall)
+        alignrecord.end(alignRecord::kQuitTooSmall);
+    else if (why != pc::terminal_signals::kShutDown)
+        alignrecord.ended_from_outside(why);
+}
+
+std::string trimmed(const char* s) {
+    std::string t = s ? s : "";
+    while (!t.empty() && t.back() == ' ') t.pop_back();
+    return t;
+}
+
+std::string real_path(const std::string& path) {
+    char real[PATH_MAX];
+    return ::realpath(path.c_str(), real) ? std::string(real) : path;
+}
+
+// The device as the start line names it: its real path, and the name of the
+// serial/by-id link that leads to it where there is one (the lead's maker
+// and serial number, the same on any USB socket).
+std::string device_details(const std::string& device) {
+    if (device.empty()) return device;
+    const std::string real = real_path(device);
+    const std::string by_id = pc::device_dir() + "/serial/by-id";
+    std::string link;
+    if (device.compare(0, by_id.size() + 1, by_id + "/") == 0 && device.find('/', by_id.size() + 1) == std::string::npos) {
+        link = device.substr(by_id.size() + 1);
+    } else {
+        std::error_code ec;
+        std::vector<std::string> names;
+        for (const auto& e : fs::directory_iterator(by_id, ec)) names.push_back(e.path().filename().string());
+        std::sort(names.begin(), names.end());
+        for (const std::string& n : names)
+            if (real_path(by_id + "/" + n) == real) {
+                link = n;
+                break;
+            }
+    }
+    return link.empty() ? real : real + ", by-id " + link;
 }
 
 ssize_t write_all(int fd, const char* data, size_t len) {
@@ -132,6 +175,7 @@ void alignRecord::reset() {
     message_.clear();
     ended_ = false;
     changes_.clear();
+    back_to_start_.clear();
     forget_steps();
     fixed_epoch_ = -1;
 }
@@ -173,7 +217,7 @@ bool alignRecord::open_file() {
         fail(errno);
         return false;
     }
-    rewrite_fd_ = ::open(path_.c_str(), O_WRONLY | O_CLOEXEC);
+    rewrite_fd_ = ::open(path_.c_str(), O_RDWR | O_CLOEXEC);
     return true;
 }
 
@@ -229,13 +273,12 @@ void alignRecord::start(const char* serial, const char* band, const char* file, 
     told_ = false;
     message_.clear();
     changes_.clear();
+    back_to_start_.clear();
     forget_steps();
     path_ = record_path(serial);
-    std::string b = band ? band : "";
-    while (!b.empty() && b.back() == ' ') b.pop_back();
     pc::terminal_signals::add_last_words(on_end_from_outside);
-    event("start", record_name(serial) + ", band " + b + ", file " + (file ? file : "") + ", device " +
-                       (device ? device : ""));
+    event("start", record_name(serial) + ", band " + trimmed(band) + ", file " + (file ? file : "") + ", device " +
+                       device_details(device ? device : ""));
 }
 
 std::string alignRecord::place_details(const recordChange& c) const {
@@ -285,7 +328,13 @@ void alignRecord::value(const recordChange& c) {
         Written w = last_step_[pos];
         recordChange& entry = changes_[w.index];
         entry.to = c.to;
-        if (active_) {
+        back_to_start_[w.index] = entry.to == entry.from;
+        if (active_ && back_to_start_[w.index]) {
+            // The value is back where it started: its line goes, whole.
+            if (w.offset >= 0) remove_line(w.offset, w.length);
+            w.offset = -1;
+            w.length = 0;
+        } else if (active_) {
             std::string line = stamped(entry.taken ? "taken" : "not taken", value_details(entry));
             // The line is as long as the one it replaces: it is written over in place.
             if (w.offset >= 0 && line.size() == w.length && rewrite_fd_ >= 0) {
@@ -301,6 +350,7 @@ void alignRecord::value(const recordChange& c) {
     }
     folding_ = false;
     changes_.push_back(c);
+    back_to_start_.push_back(false);
     Written w{changes_.size() - 1, -1, 0};
     if (active_) {
         std::string line = stamped(c.taken ? "taken" : "not taken", value_details(c));
@@ -310,18 +360,59 @@ void alignRecord::value(const recordChange& c) {
     this_step_.push_back(w);
 }
 
+void alignRecord::remove_line(long offset, size_t length) {
+    if (rewrite_fd_ < 0 || fd_ < 0) return;
+    off_t end = ::lseek(rewrite_fd_, 0, SEEK_END);
+    off_t from = static_cast<off_t>(offset) + static_cast<off_t>(length);
+    if (end < from) return;
+    std::string tail(static_cast<size_t>(end - from), '\0');
+    ssize_t got = tail.empty() ? 0 : ::pread(rewrite_fd_, tail.data(), tail.size(), from);
+    if (got != static_cast<ssize_t>(tail.size())) {
+        fail(got < 0 ? errno : EIO);
+        return;
+    }
+    {
+        // Cut at the line and append what followed it: a signal's end line
+        // comes after both, never between.
+        pc::terminal_signals::HoldEndingSignals hold;
+        if (::ftruncate(rewrite_fd_, static_cast<off_t>(offset)) != 0) {
+            fail(errno);
+            return;
+        }
+        if (!tail.empty() && write_all(fd_, tail.data(), tail.size()) != static_cast<ssize_t>(tail.size())) {
+            // Only whole lines stay: the tail goes rather than a part of it.
+            int err = errno;
+            (void)!::ftruncate(rewrite_fd_, static_cast<off_t>(offset));
+            fail(err);
+        }
+    }
+    for (auto* step : {&last_step_, &this_step_})
+        for (Written& w : *step)
+            if (w.offset > offset) w.offset -= static_cast<long>(length);
+}
+
+std::vector<recordChange> alignRecord::changes() const {
+    std::vector<recordChange> shown;
+    for (size_t i = 0; i < changes_.size(); ++i)
+        if (!back_to_start_[i]) shown.push_back(changes_[i]);
+    return shown;
+}
+
 void alignRecord::saved(const std::string& file) { event("saved", file); }
+void alignRecord::band(const char* band, const std::string& file) { event("band", trimmed(band) + ", file " + file); }
 void alignRecord::opened(const std::string& file) { event("opened", file); }
 void alignRecord::discarded(const std::string& what) { event("discarded", what); }
 
-void alignRecord::end(End how) {
+void alignRecord::end(End how, const std::string& detail) {
     if (!active_ || ended_) return;
     static const char* const texts[] = {"stored in radio", "quit without the radio's confirmation",
-                                        "quit, nothing to store", "restarted"};
-    event("end", texts[how]);
+                                        "quit, nothing to store", "restarted", "another radio on the line",
+                                        "quit at the too-small terminal, nothing to store"};
+    event("end", texts[how] + (detail.empty() ? std::string() : ", " + detail));
     ended_ = true;
     active_ = false;
     changes_.clear();
+    back_to_start_.clear();
     close_file();
 }
 

@@ -4,17 +4,26 @@
 //
 //   2026-12-23 14:20:05  start      QM440001, band UHF D, file UHF_D.DEF, device /dev/ttyS0
 //   2026-12-23 14:20:31  taken      General Alignment, TX Power, Mid,  78 ->  80
+//   2026-12-23 14:20:50  band       UHF F, file UHF_F.DEF
+//   2026-12-23 14:20:50  discarded  changes not stored in the radio
 //   2026-12-23 14:21:02  not taken  TX Power, High Power, High,  30 ->  31
 //   2026-12-23 14:21:10  auto       General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, target 50.0 +/- 1.0 W, 6 steps
 //   2026-12-23 14:21:30  verify     General Alignment, TX Power, Mid, 137, 50.1 W, target 50.0 +/- 1.0 W, pass
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
 //
+// A session that another radio on the line cut short ends with
+//   2026-12-23 14:23:10  end        another radio on the line, QM440002
+//
 // A step is one action of the technician (a Page Up, a typed value); it may
 // set several values (a General Alignment step sets all three channels).
 // Steps that set the same values one after another, with nothing else in
 // between, stay on the same lines: their time and final value are written
-// over in place.
+// over in place, and a line whose value is back where it started goes.
+//
+// The start line names the device by its real path (symbolic links and ".."
+// resolved) and by its serial/by-id link where it has one:
+//   ... device /dev/ttyUSB0, by-id usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0
 #pragma once
 
 #include <cstdint>
@@ -50,7 +59,7 @@ struct recordAuto {
 
 class alignRecord {
 public:
-    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart };
+    enum End { kStored, kNotConfirmed, kNothingToStore, kRestart, kOtherRadio, kQuitTooSmall };
 
     ~alignRecord();
 
@@ -65,20 +74,26 @@ public:
     void value(const recordChange& change);
     void saved(const std::string& file);
     void opened(const std::string& file);
-    void discarded(const std::string& what);
+    // The band changed: its name and the file its values came from.
+    void band(const char* band, const std::string& file);
+    // Said once the changes are gone (the other values read), not when the
+    // technician agrees to lose them.
+    void discarded(const std::string& what = "changes not stored in the radio");
     // An automatic alignment of a row (its steps are value lines of their own).
     void autoRun(const recordAuto& run);
     // A row measured at its value against its target.
     void verified(const recordChange& where, const std::string& reading, const std::string& target, bool pass);
-    // The session's end; the record is closed.
-    void end(End how);
+    // The session's end; the record is closed.  `detail` follows the reason
+    // (the serial number of the other radio).
+    void end(End how, const std::string& detail = "");
     // The end when the program is ended from outside: sig is the fatal
     // signal, 0 when the terminal has gone.  Async-signal-safe: it formats the
     // line itself and writes it with one write().
     void ended_from_outside(int sig);
 
-    // This session's changes, steps of one value folded as in the record.
-    const std::vector<recordChange>& changes() const { return changes_; }
+    // This session's changes, steps of one value folded as in the record
+    // (one back where it started is none).
+    std::vector<recordChange> changes() const;
 
     // The message that the record cannot be written, once per session; then
     // empty.  The shell shows it on the message line.
@@ -100,6 +115,9 @@ private:
     void fail(int err);
     // Appends one whole line; its offset in the file, or -1 when not written.
     long append(const std::string& line);
+    // Takes the whole line at `offset` out of the file; the lines after it
+    // (those of the steps being folded) move up.
+    void remove_line(long offset, size_t length);
     void event(const char* what, const std::string& details);
     std::string stamped(const char* what, const std::string& details);
     std::string value_details(const recordChange& c) const;
@@ -116,6 +134,7 @@ private:
     volatile long gmtoff_ = 0;  // read by ended_from_outside
 
     std::vector<recordChange> changes_;
+    std::vector<bool> back_to_start_;  // by changes_: folded back to its first value
     // The values of a step: the entry of changes_ and where its line is in
     // the file (offset -1 when it could not be written).
     struct Written {

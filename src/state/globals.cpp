@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "pc/serial_termios.h"
+#include "pc/serial_devices.h"
 
 int16_t data_edited = 0;
 int16_t re_display = 0;

@@ -11,19 +11,20 @@ source "$(dirname "$0")/lib.bash"
 clear_port_notices() {
   local max=$1 key=$2 done_text=$3
   notices=0
-  for _ in $(seq 400); do
-    if screen | grep -qF "Problem with COM port"; then
-      notices=$((notices + 1))
-      screen >"$E2E_DIR/notice.txt"
-      [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
-      keys "$key"
-      sleep 0.5  # the next notice looks the same: give this one time to go
-    elif screen | grep -qF "$done_text"; then
-      break
-    else
-      sleep 0.05
-    fi
-  done
+  poll_until 20 answer_port_notice || true
+}
+# answer_port_notice: one look for clear_port_notices: a notice there is
+# answered (and looked for again), DONE on the screen ends the wait.
+answer_port_notice() {
+  if on_screen "Problem with COM port"; then
+    notices=$((notices + 1))
+    screen >"$E2E_DIR/notice.txt"
+    [ "$notices" -le "$max" ] || fail "more than $max port notices for one step"
+    keys "$key"
+    sleep 0.5  # the next notice looks the same: give this one time to go
+    return 1
+  fi
+  on_screen "$done_text"
 }
 
 
@@ -32,16 +33,7 @@ e2e_start "-d$E2E_DIR/radio"
 connect 0
 # A radio whose acknowledgements come 3 s late leaves time to pull the lead in
 # the middle of one; TALVO opens the line again at its next exchange.
-e2e_sim_stop
-e2e_sim_log late.log --fault late=3000
-tx_power_screen
-log_mark
-keys PPage
-wait_frames 1
-e2e_sim_stop
-wait_for "Communication Error" 5
-wait_for "Press <ESC> to Continue"
-keys Escape
+lead_pulled_in_a_step
 # The next attempts find no device: the notice says so.
 wait_for "Problem with COM port" 5
 screen | grep -q "no such device" || fail "the notice does not say why"
@@ -58,13 +50,14 @@ screen | grep -q "Communication Error\|Problem with COM port" && fail "a box is 
 # The step was given up: the row shows what the radio holds.
 row 6 | grep -q "High Power       176" || fail "a step given up is shown as taken: $(row 6)"
 
-# TALVO is still usable: the radio is back on the same line; the next step works.
+# TALVO is still usable: the radio is back on the same line; the next step
+# greets it (the line was lost: it might be another radio) and goes on.
 e2e_sim_log again.log --announce-delay 300
 log_mark
 keys PPage
 wait_for "High Power       177" 10
 wait_acked 1
-expect_frames "$(frame C4 00 03 01 B1)"
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "$(frame C4 00 03 01 B1)"
 keys Escape
 wait_gone "High Power"
 
@@ -98,7 +91,7 @@ wait_for "Quit and Save data to Radio?"
 log_mark
 keys Enter
 [ "$(exit_status 10)" = 0 ] || fail "exit status"
-expect_frames "D4 00 01 D5"
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "D4 00 01 D5"
 tty_restored || fail "the terminal was not restored"
 [ -z "$(talvo_pid)" ] || fail "talvo still runs"
 echo "vanished line drill: ok"

@@ -1,5 +1,24 @@
 # Helpers for the end-to-end tests: the real talvo in tmux at 80x25 against
 # qm4400-sim on a pseudo-terminal.  Source it; call e2e_start first.
+#
+# Waiting: every wait for something to happen is one call of
+#
+#   poll_until SECONDS COMMAND [ARG...]
+#
+# which runs COMMAND (a command or a shell function) until it succeeds, every
+# 0.05 s, SECONDS x 20 tries at most (so never less than SECONDS; SECONDS is
+# a whole number).  Its status is 0 when COMMAND succeeded and 1 when the
+# tries ran out; it prints nothing, so the caller says what it waited for:
+#
+#   poll_until 5 test -e "$E2E_DIR/radio" || fail "the simulator did not start"
+#   poll_until 10 on_screen "Freq. Band" || fail "no band box"
+#   if poll_until 3 on_screen "$TEXT"; then ...   (a question, not an assertion)
+#
+# COMMAND runs in the test's own shell, so a function may also act on what
+# it sees (answer a notice) before saying "not yet".  Conditions for it:
+# on_screen TEXT, off_screen TEXT, row_has N TEXT, log_has TEXT,
+# frames_at_least N, acked_at_least N, sim_started, no_talvo, pid_gone PID;
+# the wait_* helpers below are built on it and fail with their own message.
 set -euo pipefail
 
 TALVO=${1:?talvo binary}
@@ -26,12 +45,22 @@ fail() {
   exit 1
 }
 
+# poll_until SECONDS COMMAND [ARG...]: see the top of this file.
+poll_until() {
+  local tries=$(($1 * 20)) i
+  shift
+  for ((i = 1; ; i++)); do
+    "$@" && return 0
+    ((i < tries)) || return 1
+    sleep 0.05
+  done
+}
+
 # e2e_sim [simulator options]: start the simulated radio, its end at $E2E_DIR/radio.
 e2e_sim() {
   "$SIM" --link "$E2E_DIR/radio" --log "$E2E_DIR/sim.log" "$@" >/dev/null 2>"$E2E_DIR/sim.err" &
   SIM_PID=$!
-  for _ in $(seq 50); do [ -e "$E2E_DIR/radio" ] && return 0; sleep 0.1; done
-  fail "the simulator did not start"
+  poll_until 5 test -e "$E2E_DIR/radio" || fail "the simulator did not start"
 }
 
 # e2e_start [talvo arguments]: run talvo in a fresh 80x25 tmux session.
@@ -55,29 +84,26 @@ e2e_start_sized() {
 
 screen() { tmux capture-pane -p -t "$SESSION"; }
 screen_attr() { tmux capture-pane -p -e -t "$SESSION"; }
+# on_screen TEXT, off_screen TEXT: whether TEXT is on the screen, or not.
+on_screen() { screen | grep -qF -- "$1"; }
+off_screen() { ! on_screen "$1"; }
 
 # wait_for TEXT [seconds]: until TEXT is on the screen.
 wait_for() {
-  local text=$1 secs=${2:-10} i
-  for ((i = 0; i < secs * 20; i++)); do
-    screen | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "waited ${secs}s for: $text"
+  local text=$1 secs=${2:-10}
+  poll_until "$secs" on_screen "$text" || fail "waited ${secs}s for: $text"
 }
 
 # wait_gone TEXT [seconds]
 wait_gone() {
-  local text=$1 secs=${2:-10} i
-  for ((i = 0; i < secs * 20; i++)); do
-    screen | grep -qF -- "$text" || return 0
-    sleep 0.05
-  done
-  fail "waited ${secs}s for this to go: $text"
+  local text=$1 secs=${2:-10}
+  poll_until "$secs" off_screen "$text" || fail "waited ${secs}s for this to go: $text"
 }
 
 # row N: the text of screen row N (0-based)
 row() { screen | sed -n "$(($1 + 1))p"; }
+# row_has N TEXT: whether screen row N holds TEXT.
+row_has() { row "$1" | grep -qF -- "$2"; }
 
 keys() { tmux send-keys -t "$SESSION" "$@"; }
 raw() { tmux send-keys -t "$SESSION" -l "$@"; }
@@ -131,10 +157,10 @@ e2e_sim_log() {
   SIM_T0=$(e2e_now_ms)
   "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" "$@" >/dev/null 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
-  local i
-  for i in $(seq 50); do [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ] && return 0; sleep 0.1; done
-  fail "the simulator did not start"
+  poll_until 5 sim_started || fail "the simulator did not start"
 }
+# sim_started: the simulator's line is there and its log has begun.
+sim_started() { [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ]; }
 
 # e2e_sim_monitor LOG [simulator options]: as e2e_sim_log, with the service
 # monitor on a free loopback port; MONITOR is its address (tcp:127.0.0.1:PORT).
@@ -162,17 +188,14 @@ e2e_sim_stop() {
   kill "$SIM_PID" 2>/dev/null || true
   wait "$SIM_PID" 2>/dev/null || true
   SIM_PID=""
-  local i
-  for i in $(seq 50); do [ -e "$E2E_DIR/radio" ] || return 0; sleep 0.1; done
-  fail "the simulator's line did not go away"
+  poll_until 5 test ! -e "$E2E_DIR/radio" || fail "the simulator's line did not go away"
 }
 
 # e2e_restart [talvo arguments]: end the tmux session (and the talvo in it)
 # and start a fresh one in the same work directory.
 e2e_restart() {
   tmux kill-server 2>/dev/null || true
-  local i
-  for i in $(seq 50); do [ -z "$(talvo_pid)" ] && break; sleep 0.1; done
+  poll_until 5 no_talvo || true
   e2e_start "$@"
 }
 
@@ -197,46 +220,41 @@ frames_since() {
     sed -n 's/^ *[0-9]* ms  > \(\([0-9A-F][0-9A-F] \)*[0-9A-F][0-9A-F]\) .*/\1/p'
 }
 frames_all() { LOG_MARK=0 frames_since; }
+# log_since: the frame log after the mark; log_has TEXT: whether it holds TEXT.
+log_since() { tail -n +"$((LOG_MARK + 1))" "$SIM_LOG"; }
+log_has() { log_since | grep -qF -- "$1"; }
+# frames_at_least N: whether N frames were sent after the mark.
+frames_at_least() { [ "$(frames_since | wc -l)" -ge "$1" ]; }
+# acks_since: the acknowledgements in the frame log after the mark;
+# acked_at_least N: whether there are N of them.
+acks_since() { log_since | grep "acknowledged" || true; }
+acked_at_least() { [ "$(acks_since | grep -c .)" -ge "$1" ]; }
 
 # wait_log TEXT [seconds]: until TEXT stands in the frame log after the mark.
 wait_log() {
-  local text=$1 secs=${2:-10} i
-  for ((i = 0; i < secs * 20; i++)); do
-    tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  fail "waited ${secs}s for the radio's log to show: $text"
+  local text=$1 secs=${2:-10}
+  poll_until "$secs" log_has "$text" || fail "waited ${secs}s for the radio's log to show: $text"
 }
 
 # wait_frames N [seconds]: until N frames were sent after the mark and the
 # last one was answered (or the radio left it unanswered for good).
 wait_frames() {
-  local n=$1 secs=${2:-20} i
-  for ((i = 0; i < secs * 20; i++)); do
-    [ "$(frames_since | wc -l)" -ge "$n" ] && return 0
-    sleep 0.05
-  done
-  fail "waited ${secs}s for $n frames; got: $(frames_since | tr '\n' '|')"
+  local n=$1 secs=${2:-20}
+  poll_until "$secs" frames_at_least "$n" || fail "waited ${secs}s for $n frames; got: $(frames_since | tr '\n' '|')"
 }
 
 # wait_acked N [seconds]: until N frames after the mark were acknowledged and
 # TALVO has had a moment to take the acknowledgement: a key pressed while it
 # still waits for one is dropped, as the keyboard service dropped it.
 wait_acked() {
-  local n=$1 secs=${2:-20} i
-  local acks at
-  for ((i = 0; i < secs * 20; i++)); do
-    acks=$(tail -n +"$((LOG_MARK + 1))" "$SIM_LOG" | grep "acknowledged" || true)
-    if [ "$(printf '%s' "$acks" | grep -c .)" -ge "$n" ]; then
-      # The log gives the time the acknowledgement leaves the radio, which
-      # for a late one is still to come.
-      at=$(printf '%s\n' "$acks" | tail -1 | awk '{ print $1 }')
-      while (( $(e2e_now_ms) - SIM_T0 < at + 200 )); do sleep 0.05; done
-      return 0
-    fi
-    sleep 0.05
-  done
-  fail "waited ${secs}s for $n acknowledgements; frames: $(frames_since | tr '\n' '|')"
+  local n=$1 secs=${2:-20} at left
+  poll_until "$secs" acked_at_least "$n" ||
+    fail "waited ${secs}s for $n acknowledgements; frames: $(frames_since | tr '\n' '|')"
+  # The log gives the time the acknowledgement leaves the radio, which for a
+  # late one is still to come: sleep until 200 ms after it.
+  at=$(acks_since | tail -1 | awk '{ print $1 }')
+  left=$((SIM_T0 + at + 200 - $(e2e_now_ms)))
+  ((left <= 0)) || sleep "$((left / 1000)).$(printf %03d $((left % 1000)))"
 }
 
 # expect_frames FRAME...: exactly these frames were sent after the mark.
@@ -286,24 +304,14 @@ cpu_use() {
 
 # wait_no_talvo [seconds]: until this test's talvo has ended.
 wait_no_talvo() {
-  local secs=${1:-5} i
-  for ((i = 0; i < secs * 20; i++)); do
-    [ -z "$(talvo_pid)" ] && return 0
-    sleep 0.05
-  done
-  fail "talvo still runs: pid $(talvo_pid)"
+  poll_until "${1:-5}" no_talvo || fail "talvo still runs: pid $(talvo_pid)"
 }
+# no_talvo: whether this test's talvo has ended.
+no_talvo() { [ -z "$(talvo_pid)" ]; }
 
 # appears TEXT [seconds]: whether TEXT comes on the screen within that time
 # (a test, not an assertion).
-appears() {
-  local text=$1 secs=${2:-10} i
-  for ((i = 0; i < secs * 20; i++)); do
-    screen | grep -qF -- "$text" && return 0
-    sleep 0.05
-  done
-  return 1
-}
+appears() { poll_until "${2:-10}" on_screen "$1"; }
 
 # main_panel: the main screen without its clock (rows 1 to 23).
 main_panel() { screen | sed -n '2,24p'; }
@@ -313,8 +321,8 @@ main_panel() { screen | sed -n '2,24p'; }
 E2E_MOUNTS=()
 e2e_unmount_all() {
   tmux kill-server 2>/dev/null || true
-  local i m
-  for i in $(seq 50); do [ -z "$(talvo_pid)" ] && break; sleep 0.1; done
+  local m
+  poll_until 5 no_talvo || true
   for m in "${E2E_MOUNTS[@]}"; do umount "$m" 2>/dev/null || umount -l "$m" 2>/dev/null || true; done
   E2E_MOUNTS=()
 }
@@ -336,13 +344,13 @@ save_as() {
 # wait_pid_gone PID [seconds]: until the process has ended (gone, or a zombie
 # waiting for its parent).
 wait_pid_gone() {
-  local pid=$1 secs=${2:-5} i st
-  for ((i = 0; i < secs * 20; i++)); do
-    st=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$pid/stat" 2>/dev/null || true)
-    [ -z "$st" ] || [ "$st" = Z ] || [ "$st" = X ] && return 0
-    sleep 0.05
-  done
-  fail "process $pid still runs: $(tr '\0' ' ' <"/proc/$pid/cmdline" 2>/dev/null)"
+  poll_until "${2:-5}" pid_gone "$1" || fail "process $1 still runs: $(tr '\0' ' ' <"/proc/$1/cmdline" 2>/dev/null)"
+}
+# pid_gone PID: whether the process has ended (gone, or a zombie).
+pid_gone() {
+  local st
+  st=$(awk '{ sub(/.*\) /, ""); print $1 }' "/proc/$1/stat" 2>/dev/null || true)
+  [ -z "$st" ] || [ "$st" = Z ] || [ "$st" = X ]
 }
 
 # band_file_read_from DIR: with $TALVO and $SIM an installed copy whose band
@@ -397,6 +405,23 @@ tx_power_up() {
   expect_frames "$(frame C4 00 03 01 B1)"
 }
 
+# lead_pulled_in_a_step: the radio started again on the same line with its
+# acknowledgements 3 s late, the TX Power screen opened, Page Up on High Power,
+# and the radio's line ended while that acknowledgement is awaited: the
+# communication error box, answered with Esc.
+lead_pulled_in_a_step() {
+  e2e_sim_stop
+  e2e_sim_log late.log --fault late=3000
+  tx_power_screen
+  log_mark
+  keys PPage
+  wait_frames 1
+  e2e_sim_stop
+  wait_for "Communication Error" 5
+  wait_for "Press <ESC> to Continue"
+  keys Escape
+}
+
 # com_port_links: COM1 and COM2 (ttyS0, ttyS1 of a scratch device directory,
 # named to TALVO by TALVO_DEV_DIR) both lead to the simulated radio.
 com_port_links() {
@@ -404,4 +429,20 @@ com_port_links() {
   mkdir -p "$TALVO_DEV_DIR"
   ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS0"
   ln -s "$E2E_DIR/radio" "$TALVO_DEV_DIR/ttyS1"
+}
+
+# expect_record FILE LINE...: the lines of the record FILE after their time
+# stamps are these, in this order; every line starts with a local date and time.
+RECORD_STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
+expect_record() {
+  local file=$1 got want
+  shift
+  [ -f "$file" ] || fail "no record $file"
+  grep -Evq "^$RECORD_STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$RECORD_STAMP  " "$file")"
+  got=$(cut -c22- "$file")
+  want=$(printf '%s\n' "$@")
+  [ "$got" = "$want" ] || fail "record $(basename "$file"):
+$got
+expected:
+$want"
 }

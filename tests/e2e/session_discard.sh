@@ -93,7 +93,8 @@ band_step
 wait_for "Freq Band: UHF D"
 screen | grep -qF "$QUESTION" && fail "asked with nothing changed"
 
-# Yes to Files/Open: the dialog, and the chosen file is read.
+# Yes to Files/Open: the dialog; the chosen file is of another band, which is
+# asked too; then it is read, and the record says what happened in order.
 cp "$(dirname "$0")/../../data/VHF_A.DEF" "$E2E_DIR/work/other.def"
 tx_power_step
 open_file
@@ -103,8 +104,14 @@ wait_for "<Name>"
 name_field other.def
 keys Enter
 wait_gone "<Name>"
+wait_for "The file is for VHF A; the band now is UHF D."
+keys Enter
 wait_for "Freq Band: VHF A"
 row 5 | grep -q "File        other.def" || fail "after Open: $(row 5)"
+rec="$E2E_DIR/work/records/QM440001.log"
+[ "$(tail -3 "$rec" | cut -c22-)" = "opened     $E2E_DIR/work/other.def
+band       VHF A, file $E2E_DIR/work/other.def
+discarded  changes not stored in the radio" ] || fail "the record after Open: $(tail -3 "$rec")"
 
 # Yes to the changed configuration: TALVO.CFG takes COM2 and the cycle starts over.
 tx_power_step

@@ -37,8 +37,7 @@ wait_for "<Name>"
 # "..", the records folder beside TALVO.CFG, then the file.
 row 12 | grep -qF " ABCDEFGHIJK$MARK " || fail "the list row: $(row 12)"
 keys Down Down
-for _ in $(seq 100); do row 10 | grep -qF "ABCDEFGHIJK$MARK" && break; sleep 0.05; done
-row 10 | grep -qF "ABCDEFGHIJK$MARK" || fail "the Name field: $(row 10)"
+poll_until 5 row_has 10 "ABCDEFGHIJK$MARK" || fail "the Name field: $(row 10)"
 keys Enter
 wait_for "<$LONG> exists! Overwrite?" 5
 keys Escape

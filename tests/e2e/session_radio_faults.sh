@@ -77,7 +77,8 @@ keys Space
 wait_gone "The radio did not confirm"
 wait_for "<Space> for change Test Parameters"
 
-# The radio answers again (a good lead): EXit now ends with the values stored.
+# The radio answers again (a good lead): EXit now ends with the values stored,
+# once the radio on the line opened anew has been greeted.
 e2e_sim_stop
 e2e_sim_log noack2.log --announce-delay 300
 log_mark
@@ -85,7 +86,7 @@ keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"
 keys Enter
 [ "$(exit_status 10)" = 0 ] || fail "exit status after the radio came back"
-expect_frames "D4 00 01 D5"
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "D4 00 01 D5"
 tty_restored || fail "the terminal was not restored"
 e2e_sim_stop
 
@@ -121,14 +122,19 @@ wait_for "Communication Error" 10
 wait_log "line hung up"
 wait_for "Press <ESC> to Continue"
 # The simulator went with its line; it is started again on the same path.
-for _ in $(seq 50); do kill -0 "$SIM_PID" 2>/dev/null || break; sleep 0.1; done
-kill -0 "$SIM_PID" 2>/dev/null && fail "the simulator did not end with its line"
+sim_ended() { ! kill -0 "$SIM_PID" 2>/dev/null; }
+poll_until 5 sim_ended || fail "the simulator did not end with its line"
 SIM_PID=""
 e2e_sim_log again.log --announce-delay 300
 keys Escape
 wait_gone "Press <ESC> to Continue"
 wait_for "High Power       176"
-tx_power_up
+# The line was lost: the radio on it is greeted before the step goes out.
+log_mark
+keys PPage
+wait_for "High Power       177" 10
+wait_acked 1
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "$(frame C4 00 03 01 B1)"
 keys Escape
 wait_gone "High Power"
 keys F10 Up Enter

@@ -8,26 +8,13 @@
 source "$(dirname "$0")/lib.bash"
 
 REC="$E2E_DIR/work/records/QM440001.log"
-STAMP='[0-9]{4}-[0-9]{2}-[0-9]{2} [0-9]{2}:[0-9]{2}:[0-9]{2}'
 NO_ANSWER="No answer from radio ...   Press <ESC> to abandon"
 
-# expect_record FILE LINE...: the lines of FILE after their time stamps are
-# these, in this order; every line starts with a local date and time.
-expect_record() {
-  local file=$1 got want
-  shift
-  grep -Evq "^$STAMP  " "$file" && fail "a line without its time: $(grep -Ev "^$STAMP  " "$file")"
-  got=$(cut -c22- "$file")
-  want=$(printf '%s\n' "$@")
-  [ "$got" = "$want" ] || fail "record:
-$got
-expected:
-$want"
-}
-
-START="start      QM440001, band Low VHF A, file LVHF_A.DEF, device $E2E_DIR/radio"
+# The start line names the device by its real path: the simulator's pty.
+start_line() { echo "start      QM440001, band Low VHF A, file LVHF_A.DEF, device $(realpath "$E2E_DIR/radio")"; }
 
 e2e_sim_log sim.log --announce-delay 300
+START=$(start_line)
 e2e_start "-d$E2E_DIR/radio"
 connect 0
 # The session's start is in the record as soon as the radio is greeted.
@@ -103,6 +90,7 @@ expect_record "$REC" "$START" "${CHANGES[@]}" "saved      $E2E_DIR/work/bench1.a
 cp "$REC" "$E2E_DIR/two-sessions.log"
 e2e_sim_stop
 e2e_sim_log mute.log --announce-delay 300 --fault mute-after=11
+START=$(start_line)
 e2e_restart "-d$E2E_DIR/radio"
 connect 0
 general_tx_power 176 1

@@ -2,7 +2,8 @@
 # The terminal made too small in the middle of a session: after a value was
 # sent to the radio, Esc at the message does not end TALVO (that would lose
 # what only the radio holds); growing the terminal brings the screen back.
-# With nothing changed, Esc at the message ends TALVO as before.
+# With nothing changed, Esc at the message ends TALVO as before, and the
+# radio's record ends with a line that says so.
 source "$(dirname "$0")/lib.bash"
 
 # shrink: the message for a 60x20 terminal is up.
@@ -52,4 +53,7 @@ screen | grep -q "press Esc to quit" || fail "the message does not offer Esc"
 keys Escape
 [ "$(exit_status 5)" = 1 ] || fail "exit status after Esc at the message"
 tty_restored || fail "the terminal was not restored"
+last=$(tail -2 "$E2E_DIR/work/records/QM440001.log" | cut -c22-)
+[ "$last" = "start      QM440001, band Low VHF A, file LVHF_A.DEF, device $(realpath "$E2E_DIR/radio")
+end        quit at the too-small terminal, nothing to store" ] || fail "the record ends with: $last"
 echo "small terminal: ok"

@@ -9,12 +9,7 @@ export LC_ALL=C.UTF-8
 modes() { tmux display -p -t "$SESSION" '#{mouse_any_flag} #{mouse_sgr_flag} #{alternate_on}'; }
 
 e2e_start -d/dev/null
-ready=0
-for _ in $(seq 100); do
-  screen | grep -qF "Freq. Band" && { ready=1; break; }
-  sleep 0.05
-done
-if [ "$ready" = 0 ]; then
+if ! poll_until 5 on_screen "Freq. Band"; then
   echo "terminal: skipped (talvo does not show its band box yet)"
   exit 0
 fi

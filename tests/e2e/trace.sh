@@ -18,8 +18,8 @@ keys Enter
 wait_frames 3
 unanswered=$(frames_since | tail -n 1)
 [ "$unanswered" = "B4 00 04 82 04 FF 3D" ] || fail "the third frame is $unanswered"
-for _ in $(seq 20); do [ "$(last_traced)" = "$unanswered" ] && break; sleep 0.05; done
-[ "$(last_traced)" = "$unanswered" ] || fail "the unanswered frame is not in the trace while TALVO waits:
+last_traced_is() { [ "$(last_traced)" = "$1" ]; }
+poll_until 1 last_traced_is "$unanswered" || fail "the unanswered frame is not in the trace while TALVO waits:
 $(cat "$TRACE")"
 grep -q "RX 06 17" "$TRACE" && fail "the trace shows an acknowledgement the radio never sent"
 

@@ -57,6 +57,21 @@ TEST_F(DataFileWriter, EveryValueRecordedWritesTheShippedFileBackByteForByte) {
     }
 }
 
+// What a save cut short may have left in its temporary file is told from
+// any other file: every start of what the writer writes, and nothing else.
+TEST_F(DataFileWriter, TheStartOfAWrittenFileIsToldFromOtherFiles) {
+    ASSERT_EQ(read_text(shipped(5)), 1);
+    set_all_valid(allradiodata);
+    std::string text = data_file_text(allradiodata);
+    for (size_t n : {size_t{0}, size_t{3}, size_t{5}, size_t{77}, text.size()})
+        EXPECT_TRUE(data_file_start(text.substr(0, n))) << n;
+    allradiodata.valid[0] = 0;
+    EXPECT_TRUE(data_file_start(data_file_text(allradiodata)));
+    for (const char* other : {"b412,", "B411,", "b41x", "b411,08B3C880\n", "b411,\r\n", "shopping list"})
+        EXPECT_FALSE(data_file_start(other)) << other;
+    EXPECT_FALSE(data_file_start(text + text)) << "longer than any data file";
+}
+
 TEST_F(DataFileWriter, AdjustedFlagsChooseTheFieldsWritten) {
     allradiodata.txPwrHigh[0] = 0x1f, allradiodata.txPwrHigh[1] = 0x44, allradiodata.txPwrHigh[2] = 0x20;
     allradiodata.txPwrMid[1] = 0x80;

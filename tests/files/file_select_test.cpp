@@ -398,6 +398,64 @@ TEST_F(FileDialog, PressOnThePathTextEditsThereNotBeyondItsEnd) {
     EXPECT_EQ(frame(-1).text(R + 2, C + 4, static_cast<int>(want.size())), want);
 }
 
+// Each place the mouse can press answers to its first and last cell and not
+// to the cells beside it.  The Name field is active with its cursor on its
+// third character, so that each place's answer shows.
+TEST_F(FileDialog, EachPlaceAnswersAPressUpToItsEdgesAndNotBeyond) {
+    enum What { kNothing, kParent, kList, kPath, kName };
+    const struct {
+        int row, col;
+        What what;
+    } cases[] = {
+        {4, 2, kParent},  {4, 1, kNothing},  {4, 3, kNothing},  {3, 2, kNothing},
+        {5, 3, kList},    {12, 3, kList},    {5, 16, kList},    {12, 16, kList},
+        {5, 2, kNothing}, {5, 17, kNothing}, {13, 3, kNothing}, {13, 16, kNothing},
+        {2, 4, kPath},    {2, 38, kPath},    {2, 3, kNothing},  {2, 39, kNothing},
+        {1, 4, kNothing}, {3, 38, kNothing}, {5, 27, kName},    {5, 38, kName},
+        {5, 26, kNothing}, {5, 39, kNothing}, {4, 27, kNothing}, {6, 38, kNothing},
+    };
+    const fs::path start = fs::current_path();
+    for (const auto& k : cases) {
+        fs::current_path(start / "alpha");
+        pc.frames.clear();
+        pc.key(pc::key::AltN);
+        pc.key(pc::key::Right);
+        pc.key(pc::key::Right);
+        pc.mouse(pc::kLeftDown, C + k.col, R + k.row, 1);
+        pc.key(pc::key::Esc);
+        run();
+        const pc::Video &before = frame(3), &after = frame(4);
+        std::string at = "press at row " + std::to_string(k.row) + ", column " + std::to_string(k.col);
+        ASSERT_EQ(before.cursor_col, C + 29) << at;
+        switch (k.what) {
+            case kNothing: {
+                bool same = before.cursor_visible == after.cursor_visible &&
+                            before.cursor_row == after.cursor_row && before.cursor_col == after.cursor_col;
+                for (int r = 0; r < pc::kRows; ++r)
+                    for (int c = 0; c < pc::kCols; ++c) same = same && before.at(r, c) == after.at(r, c);
+                EXPECT_TRUE(same) << at << " changed the dialog";
+                break;
+            }
+            case kParent:
+                EXPECT_NE(after.text(R + 2, C + 4, 35), before.text(R + 2, C + 4, 35)) << at;
+                EXPECT_EQ(list_row(after, 1), entry(true, "alpha")) << at;
+                break;
+            case kList:
+                EXPECT_FALSE(after.cursor_visible) << at << ": the list takes the keyboard";
+                break;
+            case kPath:
+                EXPECT_TRUE(after.cursor_visible) << at;
+                EXPECT_EQ(after.cursor_row, R + 2) << at;
+                break;
+            case kName:
+                EXPECT_EQ(after.cursor_row, R + 5) << at;
+                EXPECT_EQ(after.cursor_col, C + std::min(k.col, 27 + 5)) << at << ": not beyond \"*.adj\"";
+                break;
+        }
+    }
+    fs::current_path(start);
+}
+
 TEST_F(FileDialog, ListingHoldsAtMost250RecordsSubdirectoriesFirst) {
     for (int i = 0; i < 10; ++i) fs::create_directory("d" + std::to_string(100 + i));
     for (int i = 0; i < 260; ++i) TempDir::write("f" + std::to_string(1000 + i) + ".adj", std::string("x"));

@@ -1,6 +1,7 @@
 #include "files_fixture.h"
 #include "scratch_mount.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 
@@ -176,6 +177,7 @@ protected:
 };
 
 TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
+    bandSelect.band = 5;
     TempDir::write("uhf_d.def", shipped(5));
     TempDir::write("other.adj", std::string("x"));
     for (int i = 0; i < 1; ++i) pc.key(pc::key::Down);  // ".." then uhf_d.def
@@ -188,6 +190,48 @@ TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
     EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 1D 34 CE 80 6A", "B4 00 06 13 1A D2 74 80 AD"}));
     EXPECT_EQ(pc.video.dump(), before.dump());
+}
+
+// Opening a VHF C file while aligning UHF D asks first, where and as the
+// discard question asks.
+TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
+    bandSelect.band = 5;
+    TempDir::write("vhf_c.def", shipped(3));
+    allradiodata.chFreq[1] = 470.0;
+    const allRadioData held = allradiodata;
+
+    pc.key(pc::key::Down);  // ".." then vhf_c.def
+    pc.key(pc::key::Enter);
+    pc.keys("n");
+    discLoad();
+    auto question = std::find_if(pc.frames.begin(), pc.frames.end(),
+                                 [](const pc::Video& f) { return f.dump().find("The file is for") != std::string::npos; });
+    ASSERT_NE(question, pc.frames.end());
+    const pc::Video& asked = *question;
+    EXPECT_EQ(asked.text(9, 27, 45), "The file is for VHF C; the band now is UHF D.");
+    EXPECT_EQ(asked.text(10, 27, 29), "Open it and change to VHF C? ");
+    EXPECT_EQ(asked.text(8, 25, 1), "\xDA");  // the box's corner, at the discard question's place
+    EXPECT_EQ(asked.at(9, 27).attr, warning_atr[1]);
+    EXPECT_EQ(asked.text(12, 43, 2), "OK");
+    // No: nothing of the file, nothing sent (UHF D's frequencies neither).
+    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
+    EXPECT_EQ(allradiodata.valid[0], held.valid[0]);
+    EXPECT_EQ(allradiodata.txPwrHigh[1], held.txPwrHigh[1]);
+    EXPECT_STREQ(curr_file, "uhf_d.def");
+    EXPECT_TRUE(frames().empty());
+    EXPECT_EQ(pc.video.dump(), before.dump());
+
+    // Yes: the file's values and band, and VHF C's frequencies.
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);
+    pc.key(pc::key::Enter);
+    discLoad();
+    EXPECT_EQ(bandSelect.band, 3);
+    EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 160.0);
+    EXPECT_EQ(allradiodata.valid[0], 0);
+    EXPECT_STREQ(curr_file, "vhf_c.def");
+    EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 0A 5F 07 80 BB", "B4 00 06 13 08 B3 C8 80 D0"}));
 }
 
 TEST_F(OpenFile, CancelledDialogStillSendsTheBand3Frequencies) {

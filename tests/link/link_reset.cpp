@@ -11,5 +11,6 @@ testing_talvo::Reset reset_link([] {
     std::memset(serial_nr, 0, sizeof serial_nr);
     link_abandoned = false;
     break_in_wait = false;
+    forget_radio();
 });
 }  // namespace

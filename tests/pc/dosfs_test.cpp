@@ -7,11 +7,16 @@
 #include <vector>
 #include <grp.h>
 #include <pwd.h>
+#include <algorithm>
+#include <csignal>
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "pc/dosfs.h"
+#include "pc/terminal_signals.h"
 
 namespace {
 static testing_talvo::Reset reset_dosfs([] { dosfs::clear_faults(); });
@@ -243,4 +248,81 @@ TEST_F(DosFiles, AsAnUnprivilegedUserASaveNeverReplacesAFileThatCouldNotHaveBeen
         EXPECT_EQ(std::distance(std::filesystem::directory_iterator(d), std::filesystem::directory_iterator()), 1)
             << c.what << ": nothing else left in the directory";
     }
+}
+
+namespace {
+std::vector<std::string> dir_names(const std::string& d) {
+    std::vector<std::string> n;
+    for (auto& e : std::filesystem::directory_iterator(d)) n.push_back(e.path().filename().string());
+    std::sort(n.begin(), n.end());
+    return n;
+}
+std::vector<std::string> g_seen_in_handler;
+int16_t ending_handler(int16_t, int16_t, int16_t) {
+    // The program is ended from outside while the save waits at the box.
+    g_seen_in_handler = dir_names(".");
+    pc::terminal_signals::last_words(SIGTERM);
+    g_seen_in_handler.push_back("|");
+    for (auto& n : dir_names(".")) g_seen_in_handler.push_back(n);
+    return 3;
+}
+}  // namespace
+
+TEST_F(DosFiles, AProgramEndedInTheMiddleOfASaveTakesItsTemporaryFileWithIt) {
+    TempDir::write("job.adj", std::string("old"));
+    dosfs::set_crit_handler(ending_handler);
+    dosfs::inject_fault(dosfs::Op::Write, EIO);
+    EXPECT_EQ(dosfs::save_file("job.adj", "new"), dosfs::SaveResult::kWriteFailed);
+    ASSERT_EQ(g_seen_in_handler.size(), 4u);
+    EXPECT_EQ(g_seen_in_handler[0].rfind(".job.adj.", 0), 0u) << "the temporary file while the save ran";
+    EXPECT_EQ(g_seen_in_handler[2], "|");
+    EXPECT_EQ(g_seen_in_handler[3], "job.adj") << "the last words removed the temporary file";
+    EXPECT_EQ(dir_names("."), (std::vector<std::string>{"job.adj"}));
+    EXPECT_EQ(TempDir::read("job.adj"), (std::vector<uint8_t>{'o', 'l', 'd'}));
+    // After the save the last words leave the directory alone.
+    TempDir::write(g_seen_in_handler[0], std::string("b411,"));
+    pc::terminal_signals::last_words(SIGTERM);
+    EXPECT_TRUE(std::filesystem::exists(g_seen_in_handler[0]));
+}
+
+TEST_F(DosFiles, TemporaryFilesLeftByAKilledSaveGoAtTheNextSaveAndNothingElseDoes) {
+    auto ours = [](const std::string& bytes) { return bytes.rfind("b411", 0) == 0 || bytes.empty(); };
+    struct Case {
+        const char* name;
+        const char* bytes;
+        bool goes;
+    } cases[] = {
+        {".job.adj.a1B2c3", "b411,08b3c880\n", true},
+        {".other.adj.ZZZZZZ", "b411,", true},  // any target of the directory
+        {".job.adj.x9y8z7", "", true},          // killed before a byte was written
+        {".job.adj.a1B2c", "b411,", false},     // five letters: not mkstemp's
+        {".job.adj.a1B2c34", "b411,", false},
+        {".job.adj.a1B-c3", "b411,", false},
+        {"job.adj.a1B2c3", "b411,", false},     // not hidden
+        {"..a1B2c3", "b411,", false},           // no target's name
+        {".notes.txt.q1w2e3", "shopping list", false},  // not the program's kind
+    };
+    std::filesystem::create_directory("d");
+    for (const Case& c : cases) TempDir::write(std::string("d/") + c.name, std::string(c.bytes));
+    std::filesystem::create_directory("d/.dir.adj.a1a1a1");
+    std::filesystem::create_symlink("../kept.adj", "d/.link.adj.b2b2b2");
+    TempDir::write("kept.adj", std::string("b411,"));
+    // One that a save still running holds.
+    TempDir::write("d/.busy.adj.c3c3c3", std::string("b411,"));
+    int held = ::open("d/.busy.adj.c3c3c3", O_RDONLY);
+    ASSERT_GE(held, 0);
+    ASSERT_EQ(flock(held, LOCK_EX), 0);
+
+    EXPECT_EQ(dosfs::save_file("d/job.adj", "b411,new", +ours), dosfs::SaveResult::kOk);
+    ::close(held);
+    std::vector<std::string> want = {".busy.adj.c3c3c3", ".dir.adj.a1a1a1", ".link.adj.b2b2b2", "job.adj"};
+    for (const Case& c : cases)
+        if (!c.goes) want.push_back(c.name);
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(dir_names("d"), want);
+    EXPECT_EQ(TempDir::read("kept.adj"), (std::vector<uint8_t>{'b', '4', '1', '1', ','}));
+    // Without `ours` a save clears nothing.
+    TempDir::write("d/.job.adj.a1B2c3", std::string("b411,"));
+    EXPECT_EQ(dosfs::save_file("d/job.adj", "b411,again"), dosfs::SaveResult::kOk);
+    EXPECT_TRUE(std::filesystem::exists("d/.job.adj.a1B2c3"));
 }

@@ -10,6 +10,7 @@
 #include "state/globals.h"
 #include "state/colours.h"
 #include "shell/talvo.h"
+#include "state/alignRecord.h"
 
 using sim::hex;
 
@@ -399,22 +400,56 @@ TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadi
     pc::set_pc(&pc);
 }
 
+// The keys that type a name into the file dialog's Name field and accept it.
+std::vector<std::pair<uint16_t, int32_t>> name_keys(const std::string& name, int32_t at) {
+    std::vector<std::pair<uint16_t, int32_t>> k = {{pc::key::AltN, at}, {pc::key::Home, 0}, {pc::key::CtrlEnd, 0}};
+    for (char ch : name) k.push_back({pc::key::of_char(static_cast<uint8_t>(ch)), 0});
+    k.push_back({pc::key::Enter, 0});
+    return k;
+}
+std::vector<std::pair<uint16_t, int32_t>> operator+(std::vector<std::pair<uint16_t, int32_t>> a,
+                                                   const std::vector<std::pair<uint16_t, int32_t>>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
 TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
+    // The record says "discarded" once the changes are gone, not when Yes was said.
+    const std::string t = "2026-12-23 14:20:05  ";
+    const std::string kDiscarded = t + "discarded  changes not stored in the radio\n";
     struct Case {
         Action action;
         std::vector<std::pair<uint16_t, int32_t>> then;  // keys after Yes (not before then)
+        std::string record_end;  // the record after the step's lines
     } cases[] = {
         // The next band's defaults are read; nothing is left to store, so EXit ends at once.
-        {BandStep, {{pc::key::AltF, 1400}, {pc::key::of_char('x'), 0}}},
+        {BandStep, {{pc::key::AltF, 1400}, {pc::key::of_char('x'), 0}},
+         t + "band       UHF A, file UHF_A.DEF\n" + kDiscarded + t + "end        quit, nothing to store\n"},
         // The file dialog comes up; Esc cancels it (the band's test frequencies go out
         // again) and the change is still there to store at EXit.
-        {Open, {{pc::key::Esc, 1400}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}}},
+        {Open, {{pc::key::Esc, 1400}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}},
+         t + "end        stored in radio\n"},
+        // A name that is not there ("Can't find file", the dialog then
+        // cancelled): nothing read, nothing discarded.
+        {Open,
+         name_keys("nothere.def", 1400) +
+             std::vector<std::pair<uint16_t, int32_t>>{
+                 {pc::key::Space, 0}, {pc::key::Esc, 0}, {pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}, {pc::key::Enter, 0}},
+         t + "end        stored in radio\n"},
+        // A file of the band read: opened, and only then discarded.
+        {Open,
+         name_keys("again.def", 1400) +
+             std::vector<std::pair<uint16_t, int32_t>>{{pc::key::AltF, 2400}, {pc::key::of_char('x'), 0}},
+         t + "opened     @/again.def\n" + kDiscarded + t + "end        quit, nothing to store\n"},
         // The cycle starts over at the band box (Esc there ends).
-        {ConfigChange, {{pc::key::Esc, 1400}}},
+        {ConfigChange, {{pc::key::Esc, 1400}}, kDiscarded + t + "end        restarted\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.action);
+        SCOPED_TRACE(c.record_end);
         OwnRun r;
+        alignrecord.set_clock(1798032005, 3600);
+        TempDir::write("again.def", TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/VHF_C.DEF"));
         pc::HeadlessPc& p = r.p;
         band_and_step(p);
         action_keys(p, c.action, kAfterStep);
@@ -423,7 +458,15 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
         EXPECT_EQ(run(), 0);
         EXPECT_EQ(p.script_left(), 0u);
         ASSERT_NE(last_with(p, 9, 27, kDiscard), nullptr);
+        auto bytes = TempDir::read("records/QM440777.log");
+        std::string record(bytes.begin(), bytes.end());
+        size_t step = record.rfind("General Alignment, TX Power, Mid");
+        ASSERT_NE(step, std::string::npos) << record;
+        std::string want = c.record_end;
+        if (size_t at = want.find('@'); at != std::string::npos) want.replace(at, 1, r.dir.path());
+        EXPECT_EQ(record.substr(record.find('\n', step) + 1), want);
         const std::vector<std::string> sent = r.sent();
+        if (c.then.size() > 5) continue;  // a name typed: the dialog's own tests say the rest
         switch (c.action) {
             case BandStep:
                 EXPECT_NE(last_with(p, 5, 12, "UHF_A.DEF "), nullptr);
@@ -523,4 +566,54 @@ TEST_F(MainLoop, QuitAnywayWhenTheRadioDoesNotConfirmTheEndEndsWithItsOwnStatus)
     EXPECT_EQ(choice->text(15, 22, 33), "   only until it is switched off.");
     EXPECT_EQ(choice->text(16, 22, 29), "Any other key: stay in TALVO.");
     EXPECT_EQ(choice->at(14, 22).attr, warning_atr[1]);
+}
+
+namespace {
+// The lead, moved to another radio once the clock reaches `at`: the next
+// set-up of the line finds the other one.
+struct MovedLead : pc::SerialPeer {
+    MovedLead(pc::HeadlessPc& p, pc::SerialPeer& a, pc::SerialPeer& b, int32_t t) : pc(p), first(a), second(b), at(t) {}
+    pc::HeadlessPc& pc;
+    pc::SerialPeer& first;
+    pc::SerialPeer& second;
+    int32_t at;
+    void from_pc(uint8_t b, int32_t now) override { first.from_pc(b, now); }
+    int32_t next_ready(int32_t now) override { return first.next_ready(now); }
+    bool take(uint8_t& b, uint8_t& st, int32_t now) override { return first.take(b, st, now); }
+    uint8_t setup_status() override { return first.setup_status(); }
+    bool present() override {
+        if (pc.clock() < at) return first.present();
+        pc.serial_line.attach(&second);
+        return second.present();
+    }
+};
+}  // namespace
+
+TEST_F(MainLoop, AnotherRadioFoundAtTheQuitIsNamedItsRecordEndsAndTheCycleStartsAgain) {
+    // After a step the lead goes to another radio; the end command finds it.
+    sim::RadioEngine second("QM440002");
+    sim::HeadlessRadio other(second, pc);
+    MovedLead lead(pc, radio, other, kAfterStep);
+    pc.serial_line.attach(&lead);
+    pc.key(pc::key::Enter);
+    tx_power_step();
+    exit_program(kAfterStep);
+    pc.key(pc::key::Enter);        // "Quit and Save data to Radio?" OK
+    pc.key(pc::key::Enter, 2500);  // the notice naming both radios
+    pc.key(pc::key::Esc, 3000);    // the band box again: end
+    EXPECT_EQ(run(), 0);
+    EXPECT_NE(frame_with(9, 22, "Another radio is on the line!"), nullptr);
+    // The second radio got its greeting and nothing else, the end command least of all.
+    ASSERT_EQ(second.frames().size(), 2u);
+    EXPECT_EQ(hex(second.frames()[0]), "21 00 02 2A 4D");
+    EXPECT_EQ(hex(second.frames()[1]), "B5 00 02 81 38");
+    EXPECT_FALSE(engine.state.ended);
+    EXPECT_FALSE(second.state.ended);
+    // Not the unconfirmed end's notice: the band box came back at once.
+    EXPECT_EQ(frame_with(9, 22, "The radio did not confirm"), nullptr);
+    EXPECT_EQ(pc.last_frame().text(7, 38, 10), "Freq. Band");
+    EXPECT_EQ(pc.script_left(), 0u);
+    std::vector<uint8_t> bytes = TempDir::read("records/QM440777.log");
+    std::string record(bytes.begin(), bytes.end());
+    EXPECT_NE(record.find("  end        another radio on the line, QM440002\n"), std::string::npos) << record;
 }

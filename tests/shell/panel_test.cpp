@@ -82,6 +82,7 @@ TEST_F(Panel, TheComPortFieldNamesTheDeviceInUseWithinItsFourteenColumns) {
         {"", "", 2, "COM3"},
         {"/dev/ttyUSB0", "", 0, "ttyUSB0"},
         {"/dev/ttyS1", "", 0, "COM2"},
+        {"/dev/pts/5", "", 0, "pts/5"},
         {"", "/dev/serial/by-id/usb-TALVO_Lead_42-if00-port0", 0, "TALVO_Lead_42"},
         {"", "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", 0, "FTDI_~A50285BI"},
         {"/tmp/bench/qm4400-simulated-radio", "/dev/ttyUSB1", 0, "qm440~ed-radio"},

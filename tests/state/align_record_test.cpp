@@ -1,12 +1,14 @@
 // The alignment record: one file per radio, one whole line per event, folded
 // steps, a record that cannot be written, and printing it.
 #include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
 #include "scratch_mount.h"
 #include "fixture.h"
+#include "pc/terminal_signals.h"
 #include "state/alignRecord.h"
 #include "state/globals.h"
 #include "tempdir.h"
@@ -33,6 +35,12 @@ protected:
         return {bytes.begin(), bytes.end()};
     }
     void start() { alignrecord.start("QM440001", "UHF D    ", "UHF_D.DEF", "/dev/ttyS0"); }
+    // A General Alignment step: TX Power on channels 1, 3 and 2, each up one to these.
+    static void tx_power(int16_t high, int16_t low, int16_t mid) {
+        alignrecord.next_step();
+        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
+            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
+    }
     static recordChange step(const char* name, int16_t from, int16_t to, bool taken = true) {
         return {"General Alignment", name, 2, -1, from, to, taken};
     }
@@ -73,12 +81,6 @@ TEST_F(Record, EachEventIsInTheFileTheMomentItHappens) {
 
 TEST_F(Record, StepsThatSetTheSameValuesInARowStayOnTheirLinesWithTheFinalValues) {
     start();
-    // A General Alignment step sets TX Power on channels 1, 3 and 2.
-    auto tx_power = [](int16_t high, int16_t low, int16_t mid) {
-        alignrecord.next_step();
-        for (auto [ch, v] : {std::pair<int16_t, int16_t>{1, high}, {3, low}, {2, mid}})
-            alignrecord.value({"General Alignment", "TX Power", ch, -1, static_cast<int16_t>(v - 1), v, true});
-    };
     at(10);
     tx_power(71, 61, 79);
     at(12);
@@ -254,4 +256,85 @@ TEST_F(Record, PrintingGivesTheRecordAsItStandsOrSaysThereIsNone) {
     EXPECT_EQ(run("QM449999", out, err), 1);
     EXPECT_EQ(out, "");
     EXPECT_EQ(err, "talvo: no record of radio QM449999 in " + dir.path() + "/records\n");
+}
+
+TEST_F(Record, AValueFoldedBackToWhereItStartedLeavesNoLine) {
+    start();
+    const std::string tx = "  taken      General Alignment, TX Power, ";
+    const std::string t = "2026-12-23 14:20:";
+    // One value up and down again: the record is as before the steps.
+    at(5);
+    alignrecord.next_step();
+    alignrecord.value(step("Max. Deviation", 100, 101));
+    at(6);
+    alignrecord.next_step();
+    alignrecord.value(step("Max. Deviation", 101, 100));
+    EXPECT_EQ(file(), kStart);
+    EXPECT_TRUE(alignrecord.changes().empty());
+
+    // Three values, of which the middle one comes back: its line goes and the
+    // one after it moves up, whole.
+    at(10);
+    tx_power(71, 61, 79);
+    at(12);
+    tx_power(72, 60, 80);
+    EXPECT_EQ(file(), std::string(kStart) + t + "17" + tx + "High,  70 ->  72\n" + t + "17" + tx + "Mid,  78 ->  80\n");
+    // It moves away again: a line of its own at the end; the others fold in place.
+    at(14);
+    tx_power(73, 61, 81);
+    EXPECT_EQ(file(), std::string(kStart) + t + "19" + tx + "High,  70 ->  73\n" + t + "19" + tx + "Mid,  78 ->  81\n" +
+                          t + "19" + tx + "Low,  60 ->  61\n");
+    // Everything back: nothing of the steps is left, and what follows is appended after the start.
+    at(16);
+    tx_power(72, 60, 80);
+    at(18);
+    tx_power(71, 59, 79);
+    at(20);
+    tx_power(70, 60, 78);
+    at(30);
+    alignrecord.saved("a.adj");
+    EXPECT_EQ(file(), std::string(kStart) + t + "35  saved      a.adj\n");
+    EXPECT_TRUE(alignrecord.changes().empty());
+}
+
+TEST_F(Record, TheStartLineNamesTheDevicesRealPathAndItsByIdLink) {
+    fs::create_directories(dir.path() + "/dev/serial/by-id");
+    fs::create_directories(dir.path() + "/bench/small");
+    TempDir::write(dir.path() + "/dev/ttyUSB0", std::string());
+    TempDir::write(dir.path() + "/dev/ttyS1", std::string());
+    fs::create_symlink("../../ttyUSB0", dir.path() + "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+    fs::create_symlink(dir.path() + "/dev/ttyUSB0", dir.path() + "/bench/line");
+    fs::create_symlink(dir.path() + "/dev/ttyS1", dir.path() + "/bench/com2");
+    setenv("TALVO_DEV_DIR", (dir.path() + "/dev").c_str(), 1);
+    const std::string dev = dir.path() + "/dev", by_id = ", by-id usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0";
+    struct Case {
+        std::string given, named;
+    } cases[] = {
+        {dir.path() + "/bench/small/../line", dev + "/ttyUSB0" + by_id},
+        {dev + "/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0", dev + "/ttyUSB0" + by_id},
+        {dev + "/ttyUSB0", dev + "/ttyUSB0" + by_id},
+        {dir.path() + "/bench/./small/../com2", dev + "/ttyS1"},
+        {dir.path() + "/bench/gone", dir.path() + "/bench/gone"},  // not there: as given
+    };
+    for (const Case& c : cases) {
+        alignrecord.reset();
+        fs::remove_all(dir.path() + "/records");
+        alignrecord.set_clock(kEpoch, kGmtoff);
+        alignrecord.start("QM440001", "UHF D    ", "UHF_D.DEF", c.given.c_str());
+        EXPECT_EQ(file(), "2026-12-23 14:20:05  start      QM440001, band UHF D, file UHF_D.DEF, device " + c.named + "\n")
+            << c.given;
+    }
+    unsetenv("TALVO_DEV_DIR");
+}
+
+TEST_F(Record, QuittingAtTheTooSmallTerminalEndsTheSession) {
+    start();
+    at(9);
+    alignrecord.band("UHF F    ", "UHF_F.DEF");
+    at(10);
+    pc::terminal_signals::last_words(pc::terminal_signals::kQuitTooSmall);
+    pc::terminal_signals::last_words(pc::terminal_signals::kShutDown);  // the shut-down that follows
+    EXPECT_EQ(file(), std::string(kStart) +
+                          "2026-12-23 14:20:14  band       UHF F, file UHF_F.DEF\n"
+                          "2026-12-23 14:20:15  end        quit at the too-small terminal, nothing to store\n");
 }
