@@ -91,7 +91,7 @@ Status autoAlign::reading(const autoRow& row, const Target& t, double& value) {
 autoOutcome autoAlign::finish(autoOutcome o, const autoRow& row, int at) {
     // The value the run found is left; anything else goes back.
     if (o.kind != autoOutcome::kReached && o.kind != autoOutcome::kNotReached) {
-        if (at != o.from && !row.step(o.from)) o.text += " (the radio did not take it back)";
+        if (at != o.from && row.step(o.from) != autoRow::kTaken) o.text += " (the radio did not take it back)";
         o.to = o.from;
     }
     o.text = fit(o.text);
@@ -122,7 +122,14 @@ autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz
     int steps = 0;
     auto probe = [&](int v) -> instrument::Probe {
         if (v != at) {
-            if (!row.step(v)) {
+            autoRow::Stepped got = row.step(v);
+            // The value the radio holds is not known for sure: it goes back.
+            at = -1;
+            if (got == autoRow::kGivenUp) {
+                last = Status{Fault::kCancelled, "stopped"};
+                return {false, 0, "stopped"};
+            }
+            if (got == autoRow::kNotTaken) {
                 radio_failed = true;
                 return {false, 0, "the radio did not take " + std::to_string(v)};
             }
@@ -152,7 +159,8 @@ autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz
         return failed(last.ok() ? Status{Fault::kNoAnswer, r.reason} : last);
     }
     if (r.value != at) {
-        if (!row.step(r.value)) {
+        if (row.step(r.value) != autoRow::kTaken) {
+            at = -1;
             o.kind = autoOutcome::kRadio;
             o.text = row.label + ": the radio did not take " + std::to_string(r.value);
             return finish(o, row, at);

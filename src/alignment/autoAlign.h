@@ -18,9 +18,11 @@ struct autoRow {
     std::string label;  // as the screen shows it ("TX Power")
     int max = 255;      // the value runs 0..max
     int value = 0;      // the value before the run
-    // One step to v through the row's own action; false when the radio did
-    // not take it.
-    std::function<bool(int)> step;
+    // One step to v through the row's own action: kTaken, kNotTaken (the
+    // radio did not acknowledge it), or kGivenUp (Esc while the radio was
+    // awaited).
+    enum Stepped { kTaken, kNotTaken, kGivenUp };
+    std::function<Stepped(int)> step;
 };
 
 struct autoOutcome {

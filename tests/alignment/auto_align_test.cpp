@@ -80,7 +80,7 @@ struct Bench {
         r.step = [this](int v) {
             steps.push_back(v);
             value = v;
-            return true;
+            return autoRow::kTaken;
         };
         return r;
     }
