@@ -110,7 +110,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     int result = -1;
     try {
-        result = ack ? allradiodata.sendAck() : allradiodata.sendReceive(len);
+        result = ack ? sendAck() : sendReceive(len);
     } catch (const pc::ScriptExhausted&) {
         fuzz::check(false, "the exchange waits for ever");
     }

@@ -3,6 +3,8 @@
 #include <cstdio>
 
 #include "alignment/alignScreen.h"
+#include "alignment/picklists.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -19,9 +21,7 @@ const char* const pwrPrompts[3] = {
     "Press PTT & adjust Mid TX Power level                <Page Up/Down> or <RETURN>",
     "Press PTT & adjust Low TX Power level                <Page Up/Down> or <RETURN>",
 };
-const int16_t pwrHot[3] = {'H', 'M', 'L'};
-
-constexpr int16_t kByteMax = 255;
+const int16_t pwrHot[3] = {hotLetter(pwrRows[0], 0), hotLetter(pwrRows[1], 0), hotLetter(pwrRows[2], 0)};
 }  // namespace
 
 namespace {
@@ -41,7 +41,9 @@ const char* const devPrompts[8] = {
     "Adjust MIC Sensitivity High (50mV)             <Page Up/Down> or <RETURN>",
     "Adjust MIC Sensityvity Low (20mV)              <Page Up/Down> or <RETURN>",
 };
-const int16_t devHot[8] = {'M', 'C', 'D', 0x0100 | 'T', 0x0200 | 'O', 'F', 0x0A00 | 'H', 0x0A00 | 'L'};
+const int16_t devHot[8] = {hotLetter(devRows[0], 0), hotLetter(devRows[1], 0), hotLetter(devRows[2], 0),
+                            hotLetter(devRows[3], 1), hotLetter(devRows[4], 2), hotLetter(devRows[5], 0),
+                            hotLetter(devRows[6], 10), hotLetter(devRows[7], 10)};
 }  // namespace
 
 const zMenuData advPwrMenu = {3, pwrItems, pwrPrompts, pwrHot};
@@ -55,44 +57,42 @@ void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
     std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[chIndex(d.channel)]);
 }
 
+void formatPower(const allRadioData& d, int row) {
+    if (row < 1 || row > 3) return;
+    const int16_t* arrays[3] = {d.txPwrHigh, d.txPwrMid, d.txPwrLow};
+    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(d.channel)]);
+}
+
 class PowerScreen : public alignScreen {
 public:
     explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed, d) {}
 
 private:
-    int16_t* level(int row) {
-        int16_t* arrays[3] = {d_.txPwrHigh, d_.txPwrMid, d_.txPwrLow};
-        return arrays[row - 1];
+    const radioValue& level(int row) {
+        static constexpr valueId levels[3] = {valueId::txPwrHigh, valueId::txPwrMid, valueId::txPwrLow};
+        return radio_value(levels[row - 1]);
     }
-    void format(int row) override { d_.menuAdvPwr(row); }
+    void format(int row) override { formatPower(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
         if (row < 1 || row > 3) return;
-        int i = chIndex(d_.channel);
-        int16_t& v = level(row)[i];
+        const radioValue& pwr = level(row);
+        int16_t& v = valueOf(pwr);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
-        sendStep({.row = row, .command = 0xC4, .selector = static_cast<int16_t>(row), .mode = 0, .wide = d_.wide != 0,
-                  .before = before, .value = &v, .flags = &d_.valid[row - 1], .bit = channelBit(i)});
+        if (!change(v, row, how, pwr)) return;
+        sendValue(row, pwr, before);
         delay(110);
     }
 };
 }  // namespace
 
-void allRadioData::menuAdvPwr(int row) {
-    if (row < 1 || row > 3) return;
-    const int16_t* arrays[3] = {txPwrHigh, txPwrMid, txPwrLow};
-    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(channel)]);
-}
-
-void allRadioData::editAdvPower() {
+void editAdvPower() {
     char title[32];
-    channelTitle(title, "TX Power ", *this);
-    PowerScreen(*this).run(title, "TX Power");
+    channelTitle(title, "TX Power ", allradiodata);
+    PowerScreen(allradiodata).run(title, "TX Power");
 }
 
 namespace {
-constexpr int16_t kMaxDevMax = 180, kToneLevelMax = 45, kSignalLevelMax = 15;
 constexpr int kLevelCol = 55;
 // The five-tone test frequency the radio can generate, in Hz.
 constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
@@ -100,6 +100,36 @@ constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
 // An index kept inside its table, should it ever stray.
 int inTable(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
 const char* entry(const char* const* table, int count, int index) { return table[inTable(index, count)]; }
+
+void formatTxDev(const allRadioData& d, int row) {
+    if (row < 1 || row > 8) return;
+    char* text = devRows[row - 1];
+    const int size = sizeof devRows[row - 1];
+    bool w = d.wide != 0;
+    int c = chIndex(d.channel);
+    switch (row) {
+        case 1: alignFormat(text, size, "%-3d", (w ? d.maxWide : d.maxNarrow)[c]); break;
+        case 2:
+            alignFormat(text, size, "%sHz   Level %-2d", entry(ctcss_tab, 39, d.ctcssIdx),
+                        (w ? d.ctcssWide : d.ctcssNarrow)[c]);
+            break;
+        case 3:
+            alignFormat(text, size, "%s       Level %-2d", entry(dcs_tab, 104, d.dcsIdx),
+                        (w ? d.dcsWide : d.dcsNarrow)[c]);
+            break;
+        case 4:
+            alignFormat(text, size, "%s         Level %-d", entry(dtmf_str, 16, d.dtmfIdx),
+                        (w ? d.dtmfWide : d.dtmfNarrow)[c]);
+            break;
+        case 5: alignFormat(text, size, "%6.1fHz  Level %-d", d.toneFreq, (w ? d.toneWide : d.toneNarrow)[c]); break;
+        case 6:
+            alignFormat(text, size, "%s      Level %-d", entry(fsk_str, 3, d.fskIdx), (w ? d.fskWide : d.fskNarrow)[c]);
+            break;
+        case 7: alignFormat(text, size, "%-3d", d.micHigh[c]); break;
+        case 8: alignFormat(text, size, "%-3d", d.micLow[c]); break;
+        default: break;
+    }
+}
 
 class TxDevScreen : public alignScreen {
 public:
@@ -109,7 +139,7 @@ private:
     enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
     enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
 
-    void format(int row) override { d_.menuAdvTxDev(row); }
+    void format(int row) override { formatTxDev(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void end() override {
         // The radio leaves with no test tone and no signalling, whatever was on.
@@ -124,24 +154,16 @@ private:
             case 4: dtmf(how); break;
             case 5: fiveTone(how); break;
             case 6: fsk(how); break;
-            case 7: mic(how, 7, d_.micHigh, 'G', 3); break;
-            case 8: mic(how, 8, d_.micLow, 'H', 4); break;
+            case 7: mic(how, 7, valueId::micHigh); break;
+            case 8: mic(how, 8, valueId::micLow); break;
             default: break;
         }
     }
 
-    int ch() const { return chIndex(d_.channel); }
     bool wide() const { return d_.wide != 0; }
-    // The element of the current channel in the wide or the narrow array.
-    int16_t& of(int16_t* wideArr, int16_t* narrowArr) { return (wide() ? wideArr : narrowArr)[ch()]; }
-    // The value of a row for the bandwidth the radio is on: the wide selector
-    // of the pair, or the narrow one (lower case); its adjusted flag is the
-    // channel's bit in the byte of the wide array (or of the narrow one, the
-    // byte after it).
-    void sendPair(int row, char wideSel, int16_t mode, int16_t before, int16_t& v, int wideByte) {
-        sendValue(row, static_cast<int16_t>(wide() ? wideSel : wideSel + 0x20), mode, wide(), before, v,
-                  &d_.valid[wide() ? wideByte : wideByte + 1], channelBit(ch()));
-    }
+    // The value of a row for the bandwidth the radio is on: the wide
+    // variant or the narrow one.
+    const radioValue& ofBand(valueId wideId) const { return radio_value(wideId, wide()); }
 
     void encoderOff() {
         if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
@@ -189,24 +211,26 @@ private:
     }
 
     void maxDeviation(Change how) {
-        int16_t& v = of(d_.maxWide, d_.maxNarrow);
+        const radioValue& what = ofBand(valueId::maxWide);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, 1, how, kMaxDevMax, 3)) return;
+        if (!change(v, 1, how, what)) return;
         encoderOff();
         signallingOff();
-        sendPair(1, 'M', 4, before, v, 5);
+        sendValue(1, what, before);
     }
     void subTone(Change how, SubTone tone) {
         signallingOff();
         bool ctcss = tone == kCtcss;
         int row = ctcss ? 2 : 3;
-        int16_t& v = ctcss ? of(d_.ctcssWide, d_.ctcssNarrow) : of(d_.dcsWide, d_.dcsNarrow);
+        const radioValue& what = ofBand(ctcss ? valueId::ctcssWide : valueId::dcsWide);
+        int16_t& v = valueOf(what);
         if (how == kEdit) {
             if (ctcss) {
-                d_.ctcssIdx = d_.editCTCSS();
+                d_.ctcssIdx = editCTCSS(d_.ctcssIdx);
                 showChoice(row, "%s", entry(ctcss_tab, 39, d_.ctcssIdx));
             } else {
-                d_.dcsIdx = d_.editDCS();
+                d_.dcsIdx = editDCS(d_.dcsIdx);
                 showChoice(row, "%s", entry(dcs_tab, 104, d_.dcsIdx));
             }
             subToneOn(tone);
@@ -214,17 +238,17 @@ private:
             subToneOn(tone);
         }
         int16_t before = v;
-        if (!change(v, row, how, kToneLevelMax, 2, kLevelCol)) return;
-        sendPair(row, ctcss ? 'T' : 'C', 5, before, v, ctcss ? 7 : 9);
+        if (!change(v, row, how, what, kLevelCol)) return;
+        sendValue(row, what, before);
     }
     void dtmf(Change how) {
-        codedSignal(kDtmf, d_.dtmfWide, d_.dtmfNarrow, 4, how, 'D', 11, [&] {
-            d_.dtmfIdx = d_.editDTMF();
+        codedSignal(kDtmf, valueId::dtmfWide, 4, how, [&] {
+            d_.dtmfIdx = editDTMF(d_.dtmfIdx);
             showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
         }, [&] { dtmfCode(); });
     }
     void fiveTone(Change how) {
-        codedSignal(kFiveTone, d_.toneWide, d_.toneNarrow, 5, how, 'W', 13, [&] {
+        codedSignal(kFiveTone, valueId::toneWide, 5, how, [&] {
             display::set_attr(menu1_atr[4]);
             double f = d_.toneFreq;
             Double_editor ed(6);
@@ -239,45 +263,45 @@ private:
     // loads it, a step loads it only when another code is in the radio; then
     // the row's level.
     template <class Choose, class Load>
-    void codedSignal(Signal mode, int16_t* wideArr, int16_t* narrowArr, int row, Change how, char selector,
-                     int validByte, Choose choose, Load load) {
+    void codedSignal(Signal mode, valueId wideId, int row, Change how, Choose choose, Load load) {
         encoderOff();
         signalMode(mode);
-        int16_t& v = of(wideArr, narrowArr);
         if (how == kEdit) {
             choose();
             load();
         } else if (codeLoaded_ != mode) {
             load();
         }
-        signalLevel(v, row, how, selector, validByte);
+        signalLevel(row, how, wideId);
     }
     void fsk(Change how) {
         encoderOff();
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
-        int16_t& v = of(d_.fskWide, d_.fskNarrow);
         if (how == kEdit) {
-            d_.fskIdx = d_.editFSK();
+            d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));
             fskRate();
         } else if (signal_ != kFsk) {
             fskRate();
         }
-        signalLevel(v, 6, how, 'F', 15);
+        signalLevel(6, how, valueId::fskWide);
     }
-    void signalLevel(int16_t& v, int row, Change how, char selector, int validByte) {
+    void signalLevel(int row, Change how, valueId wideId) {
+        const radioValue& what = ofBand(wideId);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, kSignalLevelMax, 2, kLevelCol)) return;
-        sendPair(row, selector, 0, before, v, validByte);
+        if (!change(v, row, how, what, kLevelCol)) return;
+        sendValue(row, what, before);
     }
-    void mic(Change how, int row, int16_t* values, int16_t selector, int validByte) {
-        int16_t& v = values[ch()];
+    // The same selector for both bandwidths.
+    void mic(Change how, int row, valueId id) {
+        const radioValue& what = radio_value(id);
+        int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
+        if (!change(v, row, how, what)) return;
         encoderOff();
         signallingOff();
-        // The same selector for both bandwidths.
-        sendValue(row, selector, 0, wide(), before, v, &d_.valid[validByte], channelBit(ch()));
+        sendValue(row, what, before);
     }
 
     SubTone subTone_ = kNoSubTone;
@@ -286,33 +310,8 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuAdvTxDev(int row) {
-    if (row < 1 || row > 8) return;
-    char* text = devRows[row - 1];
-    const int size = sizeof devRows[row - 1];
-    bool w = wide != 0;
-    int c = chIndex(channel);
-    switch (row) {
-        case 1: alignFormat(text, size, "%-3d", (w ? maxWide : maxNarrow)[c]); break;
-        case 2:
-            alignFormat(text, size, "%sHz   Level %-2d", entry(ctcss_tab, 39, ctcssIdx), (w ? ctcssWide : ctcssNarrow)[c]);
-            break;
-        case 3:
-            alignFormat(text, size, "%s       Level %-2d", entry(dcs_tab, 104, dcsIdx), (w ? dcsWide : dcsNarrow)[c]);
-            break;
-        case 4:
-            alignFormat(text, size, "%s         Level %-d", entry(dtmf_str, 16, dtmfIdx), (w ? dtmfWide : dtmfNarrow)[c]);
-            break;
-        case 5: alignFormat(text, size, "%6.1fHz  Level %-d", toneFreq, (w ? toneWide : toneNarrow)[c]); break;
-        case 6: alignFormat(text, size, "%s      Level %-d", entry(fsk_str, 3, fskIdx), (w ? fskWide : fskNarrow)[c]); break;
-        case 7: alignFormat(text, size, "%-3d", micHigh[c]); break;
-        case 8: alignFormat(text, size, "%-3d", micLow[c]); break;
-        default: break;
-    }
-}
-
-void allRadioData::editAdvTxDev() {
+void editAdvTxDev() {
     char title[32];
-    channelTitle(title, "TX DEvaition ", *this);
-    TxDevScreen(*this).run(title, "TX Deviation");
+    channelTitle(title, "TX DEvaition ", allradiodata);
+    TxDevScreen(allradiodata).run(title, "TX Deviation");
 }

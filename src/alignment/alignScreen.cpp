@@ -1,11 +1,9 @@
 #include "alignment/alignScreen.h"
 
-#include <cctype>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <string_view>
 
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
@@ -93,45 +91,41 @@ int16_t alignClamp(int value, int16_t max) {
 
 int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1 : 1; }
 
+int16_t& alignScreen::valueOf(const radioValue& what) const { return *what.field(d_, chIndex(d_.channel)); }
+
 Outcome alignScreen::sendStep(const ValueStep& step) {
+    const radioValue& what = *step.what;
+    int16_t* value = step.value ? step.value : &valueOf(what);
     Outcome outcome = Outcome::kAbandoned;
     if (!given_up_) {
-        tuneData.mode = step.mode;
-        tuneData.setTuneData(step.command, 0, 3, step.selector, *step.value);
+        tuneData.mode = what.mode;
+        tuneData.setTuneData(what.command, 0, 3, what.selector, *value);
         outcome = outcome_of(tuneData.sendTuneData());
         given_up_ = outcome == Outcome::kAbandoned;
     }
     // A value given up with Esc is one the radio did not take, too.
     bool taken = outcome == Outcome::kAcknowledged;
-    record(step, taken);
+    record(step, *value, taken);
     if (taken) {
         taken_ = true;
-        if (step.flags) *step.flags |= step.bit;
+        if (uint8_t* flags = what.flags(d_)) *flags |= what.bit(chIndex(d_.channel));
     } else {
-        *step.value = step.before;
+        *value = step.before;
     }
     return outcome;
 }
 
-void alignScreen::record(const ValueStep& step, bool taken) const {
+void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
     recordChange c;
     c.screen = name_;
     // The row's label: its text before the value.
     const char* text = step.row >= 1 && step.row <= rows_.count && rows_.items ? rows_.items[step.row - 1] : "";
     c.name.assign(text, strnlen(text, kLabelWidth));
     while (!c.name.empty() && c.name.back() == ' ') c.name.pop_back();
-    // The power levels are per channel only; line-out level and squelch come
-    // per bandwidth only; the volume has neither; the rest have both, but
-    // for receiver tuning and microphone sensitivity, which are per channel.
-    bool power = step.command == 0xC4;
-    char sel = static_cast<char>(std::toupper(step.selector & 0xFF));
-    std::string_view single = "LSA", bandless = "QGHA";
-    bool per_channel = power || single.find(sel) == std::string_view::npos;
-    bool per_band = !power && bandless.find(sel) == std::string_view::npos;
-    c.channel = per_channel ? d_.channel : 0;
-    c.wide = per_band ? (step.wide ? 1 : 0) : -1;
+    c.channel = step.what->perChannel ? d_.channel : 0;
+    c.wide = step.what->wide;
     c.from = step.before;
-    c.to = *step.value;
+    c.to = to;
     c.taken = taken;
     alignrecord.value(c);
 }

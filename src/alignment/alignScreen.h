@@ -8,9 +8,13 @@
 #include <initializer_list>
 
 #include "link/radio.h"
+#include "state/radioValues.h"
 #include "toolkit/zTypes.h"
 
 class allRadioData;
+
+// Index 0..2 of the current test channel.
+int chIndex(int16_t channel);
 
 class alignScreen {
 public:
@@ -39,32 +43,33 @@ protected:
     // number from 0 to max, and Esc leaves the editor with the value as it
     // was.  False in those cases: v is unchanged and nothing is to be sent.
     static bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
+    // The same within the limits and the editor width of `what`.
+    static bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
+        return change(v, row, how, what.max, what.width, col);
+    }
 
     // One value of a row sent to the radio with the live tuning command.
     struct ValueStep {
-        int row;           // the row whose action sends it; its label names the value
-        int16_t command;   // 0xB4, or 0xC4 for a transmit power level
-        int16_t selector;  // the value's selector, or the power level
-        int16_t mode;      // how the value becomes its radio byte (tuneData.mode)
-        bool wide;         // the value's bandwidth
-        int16_t before;    // the value as the radio holds it
-        int16_t* value;    // the value in the data set, holding the one to send
-        uint8_t* flags;    // its adjusted flags (none for the volume)
-        uint8_t bit;       // its bit in them
+        int row;                  // the row whose action sends it; its label names the value
+        const radioValue* what;   // the value, of the bandwidth it is sent for
+        int16_t before;           // the value as the radio holds it
+        int16_t* value = nullptr; // where it is held, when not in the data set (the volume)
     };
     // Every value step of the screens goes out here, on the test channel the
-    // radio is on (d_.channel); the result says what became of it.  The
-    // command is repeated while the radio does not take it.  A value the radio
-    // takes gets its adjusted flag and makes the data edited; one it does not
-    // take (or one given up) goes back to `before`, so that the row, a saved
-    // file and the record say what the radio holds.
+    // radio is on (d_.channel): the value of that channel, with the
+    // selector, translation and adjusted flag of `what`; the result says
+    // what became of it.  The command is repeated while the radio does not
+    // take it.  A value the radio takes gets its adjusted flag and makes the
+    // data edited; one it does not take (or one given up) goes back to
+    // `before`, so that the row, a saved file and the record say what the
+    // radio holds.
     Outcome sendStep(const ValueStep& step);
-    // A value of the set-value command (0xB4), one step of a row.
-    Outcome sendValue(int row, int16_t selector, int16_t mode, bool wide, int16_t before, int16_t& value,
-                      uint8_t* flags, uint8_t bit) {
-        return sendStep({.row = row, .command = 0xB4, .selector = selector, .mode = mode, .wide = wide,
-                         .before = before, .value = &value, .flags = flags, .bit = bit});
+    Outcome sendValue(int row, const radioValue& what, int16_t before) {
+        return sendStep({.row = row, .what = &what, .before = before});
     }
+    // The value of the current test channel in the data set.
+    int16_t& valueOf(const radioValue& what) const;
+
     // Any other command of a row action: a channel switch, a tone, code or
     // signalling frame, a reset.  Once a command of the action has been given
     // up with Esc (on the port notice or while the radio was awaited), the
@@ -96,8 +101,12 @@ private:
     bool taken_ = false;  // the radio took a value of the current row action
 
     // The alignment record's line of a value step.
-    void record(const ValueStep& step, bool taken) const;
+    void record(const ValueStep& step, int16_t to, bool taken) const;
 };
+
+// A row's hot key: the letter of its label at `pos`, with the position (the
+// list's hot-key word, position high, letter low).
+constexpr int16_t hotLetter(const char* label, int pos) { return static_cast<int16_t>(pos << 8 | label[pos]); }
 
 // A row's value printed from position 17 of its row text, after the label.
 void alignFormat(char* text, int size, const char* fmt, ...) __attribute__((format(printf, 3, 4)));
@@ -107,9 +116,3 @@ int16_t alignClamp(int value, int16_t max);
 
 // The volume last set on the Receive screen (kept for the run, never saved).
 extern int16_t rxVolume;
-
-// Index 0..2 of the current test channel.
-int chIndex(int16_t channel);
-
-// The bit of channel index i (0..2) in a group's adjusted flags.
-inline uint8_t channelBit(int i) { return static_cast<uint8_t>(1 << i); }

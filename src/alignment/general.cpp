@@ -3,6 +3,7 @@
 #include <array>
 
 #include "alignment/alignScreen.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -18,7 +19,8 @@ const char* const genPrompts[4] = {
     "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
     "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
 };
-const int16_t genHot[4] = {'T', 'M', 0x0300 | 'W', 0x0300 | 'N'};
+const int16_t genHot[4] = {hotLetter(genRows[0], 0), hotLetter(genRows[1], 0), hotLetter(genRows[2], 3),
+                           hotLetter(genRows[3], 3)};
 
 char toneRows[2][24] = {"CTCSS Deviation  Talk  ", "DCS  Deviation   Talk  "};
 const char* const toneItems[2] = {toneRows[0], toneRows[1]};
@@ -26,9 +28,8 @@ const char* const tonePrompts[2] = {
     "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
     "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
 };
-const int16_t toneHot[2] = {'C', 'D'};
+const int16_t toneHot[2] = {hotLetter(toneRows[0], 0), hotLetter(toneRows[1], 0)};
 
-constexpr int16_t kByteMax = 255, kMaxDevMax = 180, kToneDevMax = 45;
 // Narrow deviation indexes stand this far below the wide ones.
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
 }  // namespace
@@ -81,7 +82,15 @@ public:
     explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
 
 private:
-    void format(int row) override { d_.menuGeneral(row); }
+    void format(int row) override {
+        switch (row) {
+            case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
+            case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", d_.maxWide[1]); break;
+            case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", d_.sqlWide); break;
+            case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", d_.sqlNarrow); break;
+            default: break;
+        }
+    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -103,32 +112,33 @@ private:
             toWide(1);
             delay(110);
         }
+        const radioValue& pwr = radio_value(valueId::txPwrHigh);
         Channels before = copy(d_.txPwrHigh);
-        if (!change(d_.txPwrHigh[1], 1, how, kByteMax, 3)) return;
-        carryOver(d_.txPwrHigh, txPwrHighDef, kByteMax);
-        sendThreeChannels([&](int i) {
-            sendStep({.row = 1, .command = 0xC4, .selector = 1, .mode = 0, .wide = true, .before = before[i],
-                      .value = &d_.txPwrHigh[i], .flags = &d_.valid[0], .bit = channelBit(i)});
-        });
+        if (!change(d_.txPwrHigh[1], 1, how, pwr)) return;
+        carryOver(d_.txPwrHigh, txPwrHighDef, pwr.max);
+        sendThreeChannels([&](int i) { sendValue(1, pwr, before[i]); });
     }
     void maxDeviation(Change how) {
         toWide(1);
+        const radioValue& wide = radio_value(valueId::maxWide);
+        const radioValue& narrow = radio_value(valueId::maxNarrow);
         Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
-        if (!change(d_.maxWide[1], 2, how, kMaxDevMax, 3)) return;
-        carryOver(d_.maxWide, maxWideDef, kMaxDevMax);
-        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, kMaxDevMax);
+        if (!change(d_.maxWide[1], 2, how, wide)) return;
+        carryOver(d_.maxWide, maxWideDef, wide.max);
+        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, narrow.max);
         sendThreeChannels([&](int i) {
-            sendValue(2, 'M', 4, true, wideBefore[i], d_.maxWide[i], &d_.valid[5], channelBit(i));
-            sendValue(2, 'm', 4, false, narrowBefore[i], d_.maxNarrow[i], &d_.valid[6], channelBit(i));
+            sendValue(2, wide, wideBefore[i]);
+            sendValue(2, narrow, narrowBefore[i]);
         });
     }
     void squelch(Change how, int16_t wide) {
         toWide(wide);
         int row = wide ? 3 : 4;
-        int16_t& v = wide ? d_.sqlWide : d_.sqlNarrow;
+        const radioValue& sql = radio_value(valueId::sqlWide, wide != 0);
+        int16_t& v = valueOf(sql);
         int16_t before = v;
-        if (!change(v, row, how, kByteMax, 3)) return;
-        sendValue(row, wide ? 'S' : 's', 6, wide != 0, before, v, &d_.valid[19], wide ? 2 : 1);
+        if (!change(v, row, how, sql)) return;
+        sendValue(row, sql, before);
         delay(110);
     }
 };
@@ -139,7 +149,13 @@ public:
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    void format(int row) override { d_.menuGenTone(row); }
+    void format(int row) override {
+        switch (row) {
+            case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;
+            case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", d_.dcsWide[1]); break;
+            default: break;
+        }
+    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -149,9 +165,9 @@ private:
     }
     void action(int row, Change how) override {
         if (row == 1)
-            deviation(how, kCtcss, d_.ctcssWide, d_.ctcssNarrow, ctcssWideDef, 'T', 7);
+            deviation(how, kCtcss, valueId::ctcssWide, ctcssWideDef);
         else if (row == 2)
-            deviation(how, kDcs, d_.dcsWide, d_.dcsNarrow, dcsWideDef, 'C', 9);
+            deviation(how, kDcs, valueId::dcsWide, dcsWideDef);
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();
@@ -159,20 +175,22 @@ private:
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
-    void deviation(Change how, Tone tone, int16_t (&wide)[3], int16_t (&narrow)[3], const int16_t* def, char selector,
-                   int validByte) {
+    void deviation(Change how, Tone tone, valueId wideId, const int16_t* def) {
         if (toneOn_ != tone && sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
                                           static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
+        const radioValue& wideV = radio_value(wideId, true);
+        const radioValue& narrowV = radio_value(wideId, false);
+        int16_t(&wide)[3] = d_.*wideV.three;
+        int16_t(&narrow)[3] = d_.*narrowV.three;
         Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
-        if (!change(wide[1], row, how, kToneDevMax, 2)) return;
-        carryOver(wide, def, kToneDevMax);
-        followNarrow(narrow, wide, kToneNarrowGap, kToneDevMax);
+        if (!change(wide[1], row, how, wideV)) return;
+        carryOver(wide, def, wideV.max);
+        followNarrow(narrow, wide, kToneNarrowGap, narrowV.max);
         sendThreeChannels([&](int i) {
-            sendValue(row, selector, 5, true, wideBefore[i], wide[i], &d_.valid[validByte], channelBit(i));
-            sendValue(row, static_cast<int16_t>(selector + 0x20), 5, false, narrowBefore[i], narrow[i],
-                      &d_.valid[validByte + 1], channelBit(i));
+            sendValue(row, wideV, wideBefore[i]);
+            sendValue(row, narrowV, narrowBefore[i]);
         });
     }
 
@@ -180,24 +198,6 @@ private:
 };
 }  // namespace
 
-void allRadioData::menuGeneral(int row) {
-    switch (row) {
-        case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", txPwrHigh[1]); break;
-        case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", maxWide[1]); break;
-        case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", sqlWide); break;
-        case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", sqlNarrow); break;
-        default: break;
-    }
-}
+void editGeneral() { GeneralScreen(allradiodata).run("General Alignment"); }
 
-void allRadioData::editGeneral() { GeneralScreen(*this).run("General Alignment"); }
-
-void allRadioData::menuGenTone(int row) {
-    switch (row) {
-        case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", ctcssWide[1]); break;
-        case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", dcsWide[1]); break;
-        default: break;
-    }
-}
-
-void allRadioData::editGenTone() { ToneScreen(*this).run("Tone Alignment"); }
+void editGenTone() { ToneScreen(allradiodata).run("Tone Alignment"); }

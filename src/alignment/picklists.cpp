@@ -1,6 +1,5 @@
-// The pick lists of the TX Deviation screen: a CTCSS tone, a DCS code, a DTMF
-// key or an FSK rate.  Each returns the index chosen, or the current one when
-// the technician leaves the list without choosing.
+#include "alignment/picklists.h"
+
 #include "state/allRadioData.h"
 #include "state/colours.h"
 #include "toolkit/zMenu.h"
@@ -43,22 +42,22 @@ int16_t pickShort(int row, const zMenuData& data, const zBitVec16& allowed, cons
 }
 }  // namespace
 
-int16_t allRadioData::editCTCSS() {
+int16_t editCTCSS(int16_t current) {
     static zBitVecX allowed(39);
-    return pickLong(ctcssMenu, allowed, 10, "CTCSS", ctcssIdx);
+    return pickLong(ctcssMenu, allowed, 10, "CTCSS", current);
 }
 
-int16_t allRadioData::editDCS() {
+int16_t editDCS(int16_t current) {
     static zBitVecX allowed(104);
-    return pickLong(dcsMenu, allowed, 12, "DCS", dcsIdx);
+    return pickLong(dcsMenu, allowed, 12, "DCS", current);
 }
 
-int16_t allRadioData::editDTMF() {
+int16_t editDTMF(int16_t current) {
     static const zBitVec16 allowed(0xFFFF);
-    return pickShort(7, dtmfMenu, allowed, "DTMF", dtmfIdx);
+    return pickShort(7, dtmfMenu, allowed, "DTMF", current);
 }
 
-int16_t allRadioData::editFSK() {
+int16_t editFSK(int16_t current) {
     static const zBitVec16 allowed(0x0007);
-    return pickShort(9, fskMenu, allowed, "FSK", fskIdx);
+    return pickShort(9, fskMenu, allowed, "FSK", current);
 }

@@ -1,6 +1,7 @@
 // Receive: tuning, volume, line-out level and squelch of the current channel
 // and bandwidth.
 #include "alignment/alignScreen.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -20,7 +21,8 @@ const char* const rxPrompts[4] = {
     "Adjust Audio output                            <Page Up/Down> or <RETURN>",
     "Adjust Squelch threshold level                 <Page Up/Down> or <RETURN>",
 };
-const int16_t rxHot[4] = {'T', 'V', 'L', 'S'};
+const int16_t rxHot[4] = {hotLetter(rxRows[0], 0), hotLetter(rxRows[1], 0), hotLetter(rxRows[2], 0),
+                          hotLetter(rxRows[3], 0)};
 }  // namespace
 
 const zMenuData receiveMenu = {4, rxItems, rxPrompts, rxHot};
@@ -32,52 +34,46 @@ public:
     explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed, d) {}
 
 private:
-    void format(int row) override { d_.menuReceive(row); }
+    void format(int row) override {
+        bool w = d_.wide != 0;
+        switch (row) {
+            case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", d_.rxTune[chIndex(d_.channel)]); break;
+            case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
+            case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? d_.lineOutWide : d_.lineOutNarrow); break;
+            case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? d_.sqlWide : d_.sqlNarrow); break;
+            default: break;
+        }
+    }
     void start() override {
         tuneData.setToChFreq();
         delay(110);
     }
     void action(int row, Change how) override {
         bool wide = d_.wide != 0;
-        int i = chIndex(d_.channel);
-        uint8_t band = wide ? 2 : 1;  // the bandwidth's adjusted flag
         switch (row) {
-            case 1: send(row, how, d_.rxTune[i], 255, 3, 0, 'Q', &d_.valid[17], channelBit(i)); break;
+            case 1: send(row, how, radio_value(valueId::rxTune)); break;
             case 2:
-                if (send(row, how, rxVolume, 255, 3, 0, 'A', nullptr, 0)) delay(110);
+                if (send(row, how, radio_value(valueId::rxVolume), &rxVolume)) delay(110);
                 break;
             case 3:
-                if (send(row, how, wide ? d_.lineOutWide : d_.lineOutNarrow, 15, 2, 0, wide ? 'L' : 'l', &d_.valid[18],
-                         band))
-                    delay(110);
+                if (send(row, how, radio_value(valueId::lineOutWide, wide))) delay(110);
                 break;
             case 4:
-                if (send(row, how, wide ? d_.sqlWide : d_.sqlNarrow, 255, 3, 6, wide ? 'S' : 's', &d_.valid[19], band))
-                    delay(110);
+                if (send(row, how, radio_value(valueId::sqlWide, wide))) delay(110);
                 break;
             default: break;
         }
     }
-    // False when there was nothing to send.
-    bool send(int row, Change how, int16_t& v, int16_t max, int16_t width, int16_t mode, int16_t selector,
-              uint8_t* flags, uint8_t bit) {
+    // The value of the data set, or the one at `held`; false when there was
+    // nothing to send.
+    bool send(int row, Change how, const radioValue& what, int16_t* held = nullptr) {
+        int16_t& v = held ? *held : valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, max, width)) return false;
-        sendValue(row, selector, mode, d_.wide != 0, before, v, flags, bit);
+        if (!change(v, row, how, what)) return false;
+        sendStep({.row = row, .what = &what, .before = before, .value = held});
         return true;
     }
 };
 }  // namespace
 
-void allRadioData::menuReceive(int row) {
-    bool w = wide != 0;
-    switch (row) {
-        case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", rxTune[chIndex(channel)]); break;
-        case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
-        case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? lineOutWide : lineOutNarrow); break;
-        case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? sqlWide : sqlNarrow); break;
-        default: break;
-    }
-}
-
-void allRadioData::editReceive() { ReceiveScreen(*this).run("Receive"); }
+void editReceive() { ReceiveScreen(allradiodata).run("Receive"); }

@@ -5,97 +5,43 @@
 #include <cstdio>
 #include <cstring>
 
+#include "state/radioValues.h"
+
 namespace {
 
 constexpr size_t kMaxLine = 14;  // with its line feed
 
 // ---- The lines ----------------------------------------------------------
 
-enum class Kind : uint8_t {
-    Frequency,  // a test frequency in hertz, eight hexadecimal digits
-    Setting20,  // setting 0x20, always written
-    Three,      // one value per test channel, each under its channel's flag bit
-    One,        // one value under one flag bit
-};
+// Lines 1 to 4 come before the values: the test frequencies and setting
+// 0x20, always written.  Lines 5 to 37 are the values of the table of radio
+// values, in its order, each under its adjusted flag.
+constexpr const char* kFrequencyKeys[3] = {"b411,", "b412,", "b413,"};
+constexpr const char* kSetting20Key = "b420,";
 
 // How a stored value becomes the radio's byte.
 enum class Code : uint8_t { Plain, MaxDev, ToneDev };
+Code code_of(const radioValue& v) {
+    return v.mode == kModeMaxDev ? Code::MaxDev : v.mode == kModeToneDev ? Code::ToneDev : Code::Plain;
+}
 
-using Values = int16_t (allRadioData::*)[3];
-using Value = int16_t allRadioData::*;
+// The reference values of the General screens that a line sets, recorded or not.
 using Reference = int16_t (DataFileState::*)[3];
-
-struct LineSpec {
-    const char* key;     // the values follow it, from the column of its length
-    Kind kind;
-    Values values;       // Three; One when the value is an element of an array
-    Value value;         // One, a value of its own
-    int element;         // Frequency: the channel; One on an array: the element
-    int flag_byte;       // the adjusted-flag byte
-    int flag_bit;        // One: its bit; Three uses bits 0-2
-    Code code;
-    Reference reference; // reference values taken from the line, recorded or not
-};
-
-constexpr LineSpec frequency(const char* key, int channel) {
-    return {key, Kind::Frequency, nullptr, nullptr, channel, 0, 0, Code::Plain, nullptr};
-}
-constexpr LineSpec three(const char* key, Values v, int byte, Code code = Code::Plain, Reference ref = nullptr) {
-    return {key, Kind::Three, v, nullptr, 0, byte, 0, code, ref};
-}
-constexpr LineSpec one(const char* key, Value v, int byte, int bit) {
-    return {key, Kind::One, nullptr, v, 0, byte, bit, Code::Plain, nullptr};
-}
-constexpr LineSpec one_of(const char* key, Values v, int element, int byte, int bit) {
-    return {key, Kind::One, v, nullptr, element, byte, bit, Code::Plain, nullptr};
+Reference reference_of(const radioValue& v) {
+    switch (v.id) {
+        case valueId::txPwrHigh: return &DataFileState::pwrDef;
+        case valueId::maxWide: return &DataFileState::maxDef;
+        case valueId::ctcssWide: return &DataFileState::ctcssDef;
+        case valueId::dcsWide: return &DataFileState::dcsDef;
+        default: return nullptr;
+    }
 }
 
-using D = allRadioData;
-using S = DataFileState;
-constexpr LineSpec kLines[] = {
-    frequency("b411,", 0),
-    frequency("b412,", 1),
-    frequency("b413,", 2),
-    {"b420,", Kind::Setting20, nullptr, nullptr, 0, 0, 0, Code::Plain, nullptr},
-    three("c401,", &D::txPwrHigh, 0, Code::Plain, &S::pwrDef),
-    three("c402,", &D::txPwrMid, 1),
-    three("c403,", &D::txPwrLow, 2),
-    three("b447,", &D::micHigh, 3),
-    three("b448,", &D::micLow, 4),
-    three("b44d,", &D::maxWide, 5, Code::MaxDev, &S::maxDef),
-    three("b454,", &D::ctcssWide, 7, Code::ToneDev, &S::ctcssDef),
-    three("b443,", &D::dcsWide, 9, Code::ToneDev, &S::dcsDef),
-    three("b444,", &D::dtmfWide, 11),
-    three("b457,", &D::toneWide, 13),
-    three("b446,", &D::fskWide, 15),
-    three("b44d,", &D::maxNarrow, 6, Code::MaxDev),
-    three("b454,", &D::ctcssNarrow, 8, Code::ToneDev),
-    three("b443,", &D::dcsNarrow, 10, Code::ToneDev),
-    three("b444,", &D::dtmfNarrow, 12),
-    three("b457,", &D::toneNarrow, 14),
-    three("b446,", &D::fskNarrow, 16),
-    three("b451,", &D::rxTune, 17),
-    one("b44c,", &D::lineOutWide, 18, 1),
-    one("b453,", &D::sqlWide, 19, 1),
-    one("b46c,", &D::lineOutNarrow, 18, 0),
-    one("b473,", &D::sqlNarrow, 19, 0),
-    one("b45f,", &D::setting5F, 20, 0),
-    one("b45e,", &D::setting5E, 20, 1),
-    one("b450,", &D::setting50, 20, 2),
-    one_of("b44f,01,", &D::setting4F, 0, 21, 0),
-    one_of("b44f,02,", &D::setting4F, 1, 21, 1),
-    one_of("b44f,03,", &D::setting4F, 2, 21, 2),
-    one("b455,", &D::setting55, 22, 0),
-    one("b475,", &D::setting75, 22, 1),
-    one("b44b,", &D::setting4B, 22, 2),
-    one("b458,", &D::setting58, 22, 3),
-    one("b459,", &D::setting59, 22, 4),
-};
-static_assert(sizeof kLines / sizeof kLines[0] == 37);
-
-template <class Data>
-auto& single(Data& d, const LineSpec& s) {
-    return s.value ? d.*s.value : (d.*s.values)[s.element];
+// The values that have a line, in the file's order.
+template <class Each>
+void for_each_line(Each&& each) {
+    for (const radioValue& v : radio_values())
+        if (v.fileLine != 0) each(v);
 }
 
 struct Table {
@@ -168,73 +114,67 @@ struct Band {
 const Band band_ranges[] = {{29, 37, 0},   {37, 50, 1},   {134, 150, 2}, {146, 174, 3},
                             {400, 460, 4}, {450, 490, 5}, {480, 512, 6}};
 
-// Takes one line into `state`; false when its value is not all there.
-bool read_line(const LineSpec& s, const Line& l, DataFileState& state) {
+bool read_frequency(int channel, const Line& l, DataFileState& state) {
     allRadioData& d = state.data;
-    size_t col = std::strlen(s.key);
-    switch (s.kind) {
-        case Kind::Frequency: {
-            if (l.content() < col + 8) return false;  // the eight digits are not all there
-            uint32_t hz = 0;
-            for (size_t c = col; c < col + 8; ++c) hz = hz * 16 + static_cast<uint32_t>(digit(l.text[c]));
-            d.chFreq[s.element] = hz / 1000000.0;
-            if (s.element == 2)
-                for (const Band& b : band_ranges)
-                    if (d.chFreq[1] >= b.lo && d.chFreq[1] <= b.hi) {
-                        state.band = b.band;
-                        break;
-                    }
-            return true;
-        }
-        case Kind::Setting20:
-            // One or two digits, hexadecimal.
-            if (l.content() <= col) return false;
-            d.setting20 = l.content() == col + 1 ? byte_value(digit(l.text[col])) : byte_of(l.text[col], l.text[col + 1]);
-            return true;
-        case Kind::Three:
-            for (size_t k = 0; k < 3; ++k) read_field(l, col + 3 * k, s.code, (d.*s.values)[k]);
-            if (s.reference) std::memcpy(state.*s.reference, d.*s.values, sizeof(state.*s.reference));
-            return true;
-        case Kind::One:
-            read_field(l, col, s.code, single(d, s));
-            return true;
+    size_t col = std::strlen(kFrequencyKeys[channel]);
+    if (l.content() < col + 8) return false;  // the eight digits are not all there
+    uint32_t hz = 0;
+    for (size_t c = col; c < col + 8; ++c) hz = hz * 16 + static_cast<uint32_t>(digit(l.text[c]));
+    d.chFreq[channel] = hz / 1000000.0;
+    if (channel == 2)
+        for (const Band& b : band_ranges)
+            if (d.chFreq[1] >= b.lo && d.chFreq[1] <= b.hi) {
+                state.band = b.band;
+                break;
+            }
+    return true;
+}
+
+bool read_setting20(const Line& l, allRadioData& d) {
+    // One or two digits, hexadecimal.
+    size_t col = std::strlen(kSetting20Key);
+    if (l.content() <= col) return false;
+    d.setting20 = l.content() == col + 1 ? byte_value(digit(l.text[col])) : byte_of(l.text[col], l.text[col + 1]);
+    return true;
+}
+
+// Takes one value line into `state`.
+void read_values(const radioValue& v, const Line& l, DataFileState& state) {
+    allRadioData& d = state.data;
+    size_t col = std::strlen(v.fileKey);
+    if (!v.perChannel) {
+        read_field(l, col, code_of(v), *v.field(d, 0));
+        return;
     }
-    return false;
+    for (int k = 0; k < 3; ++k) read_field(l, col + 3 * static_cast<size_t>(k), code_of(v), *v.field(d, k));
+    if (Reference ref = reference_of(v)) std::memcpy(state.*ref, d.*v.three, sizeof(state.*ref));
 }
 
 }  // namespace
 
 std::string data_file_text(const allRadioData& d) {
     std::string out;
-    for (const LineSpec& s : kLines) {
-        out += s.key;
-        char digits[16];
-        switch (s.kind) {
-            case Kind::Frequency: {
-                double mhz = d.chFreq[s.element];
-                // Whole hertz: the fraction is dropped.
-                uint32_t hz = mhz <= 0                           ? 0
-                              : mhz * 1000000.0 >= 4294967295.0 ? 0xFFFFFFFFu
-                                                                : static_cast<uint32_t>(mhz * 1000000.0);
-                std::snprintf(digits, sizeof digits, "%4.4x%4.4x\n", hz >> 16, hz & 0xFFFF);
-                out += digits;
-                break;
-            }
-            case Kind::Setting20:
-                // Two hexadecimal digits, the notation the reader takes.
-                std::snprintf(digits, sizeof digits, "%2.2x\n", d.setting20 & 0xFF);
-                out += digits;
-                break;
-            case Kind::Three:
-                for (int k = 0; k < 3; ++k)
-                    put_value(out, radio_byte(s.code, (d.*s.values)[k]), d.valid[s.flag_byte] >> k & 1,
-                              k < 2 ? ',' : '\n');
-                break;
-            case Kind::One:
-                put_value(out, radio_byte(s.code, single(d, s)), d.valid[s.flag_byte] >> s.flag_bit & 1, '\n');
-                break;
-        }
+    char digits[16];
+    for (int k = 0; k < 3; ++k) {
+        out += kFrequencyKeys[k];
+        double mhz = d.chFreq[k];
+        // Whole hertz: the fraction is dropped.
+        uint32_t hz = mhz <= 0                           ? 0
+                      : mhz * 1000000.0 >= 4294967295.0 ? 0xFFFFFFFFu
+                                                        : static_cast<uint32_t>(mhz * 1000000.0);
+        std::snprintf(digits, sizeof digits, "%4.4x%4.4x\n", hz >> 16, hz & 0xFFFF);
+        out += digits;
     }
+    // Two hexadecimal digits, the notation the reader takes.
+    out += kSetting20Key;
+    std::snprintf(digits, sizeof digits, "%2.2x\n", d.setting20 & 0xFF);
+    out += digits;
+    for_each_line([&](const radioValue& v) {
+        out += v.fileKey;
+        int n = v.perChannel ? 3 : 1;
+        for (int k = 0; k < n; ++k)
+            put_value(out, radio_byte(code_of(v), *v.field(d, k)), v.adjusted(d, k), k < n - 1 ? ',' : '\n');
+    });
     return out;
 }
 
@@ -254,14 +194,22 @@ bool read_data_file(const std::string& raw, DataFileState& state) {
         if (!(raw[i] == '\r' && i + 1 < raw.size() && raw[i + 1] == '\n')) text += raw[i];
 
     size_t pos = 0;
-    for (const LineSpec& s : kLines) {
+    // The next line, at most 14 characters; false when it is missing or bad.
+    auto next = [&](Line& l) {
         if (pos >= text.size()) return false;
         size_t lf = text.find('\n', pos);
         size_t len = lf == std::string::npos ? text.size() - pos : lf - pos + 1;
-        Line l{text.substr(pos, len < kMaxLine ? len : kMaxLine)};
+        l.text = text.substr(pos, len < kMaxLine ? len : kMaxLine);
         pos += l.text.size();
-        if (l.text.size() < 2 || l.text[1] != '4') return false;
-        if (!read_line(s, l, state)) return false;
-    }
-    return true;
+        return l.text.size() >= 2 && l.text[1] == '4';
+    };
+    Line l;
+    for (int k = 0; k < 3; ++k)
+        if (!next(l) || !read_frequency(k, l, state)) return false;
+    if (!next(l) || !read_setting20(l, state.data)) return false;
+    bool good = true;
+    for_each_line([&](const radioValue& v) {
+        if (good && (good = next(l))) read_values(v, l, state);
+    });
+    return good;
 }

@@ -1,6 +1,6 @@
 // The alignment data file: 37 lines of text, each keyed by the radio command
-// and selector of its values.  One table of the lines drives the writer and
-// the reader.
+// and selector of its values.  The writer and the reader take the value
+// lines from the table of radio values (state/radioValues.h).
 #pragma once
 
 #include <cstdint>

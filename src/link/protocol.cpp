@@ -114,7 +114,7 @@ void load_frame(const uint8_t* bytes, size_t len) {
 
 int request(std::initializer_list<uint8_t> bytes, int reply_len) {
     load_frame(bytes.begin(), bytes.size());
-    return allradiodata.sendReceive(reply_len);
+    return sendReceive(reply_len);
 }
 
 // The greeting: "are you there", then the serial number, which goes to
@@ -200,7 +200,7 @@ int send_command(const uint8_t* bytes, size_t len, int attempts) {
             link_abandoned = true;
             return 0;
         }
-        if (same_radio && allradiodata.sendAck()) return 1;
+        if (same_radio && sendAck()) return 1;
         if (link_abandoned) break;
         // The port notice promised another try of this very frame, and a
         // radio found anew gets it once greeted: neither counts as one of the
@@ -224,7 +224,7 @@ void gen_xsum() {
     commTransData[n + 2] = static_cast<uint8_t>(sum);
 }
 
-int allRadioData::sendAck() {
+int sendAck() {
     link_abandoned = false;
     if (setup_port() == -1) {
         show_port_problem();
@@ -262,7 +262,7 @@ int allRadioData::sendAck() {
     return 1;
 }
 
-int allRadioData::sendReceive(int len) {
+int sendReceive(int len) {
     link_abandoned = false;
     if (len < 4) len = 4;
     if (len > kFrameMax) len = kFrameMax;
@@ -375,7 +375,7 @@ int tuneStart() {
     return 1;
 }
 
-int allRadioData::tuneEnd() {
+int tuneEnd() {
     ending = true;
     int stored = send_command({0xD4, 0x00, 0x01});
     ending = false;

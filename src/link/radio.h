@@ -74,6 +74,17 @@ extern char serial_nr[9];          // the radio's serial number
 
 void gen_xsum();
 int tuneStart();  // 1 connected, 0 failed (shown), 2 Esc while waiting for the radio
+int tuneEnd();    // 1 when the radio acknowledged the end command
+
+// The two exchanges, on the frame standing in commTransData: a command
+// sent until the radio acknowledges it (06 ... 17), and a request whose
+// reply of `len` bytes lands in eeprom_data.  1 done, 0 not (shown).
+int sendAck();
+int sendReceive(int len);
+
+// Tone encoder and signalling off (sent at start-up and on leaving TX Deviation).
+void ModeReset();
+void ToneReset();
 
 // The one way a command goes to the radio: its bytes (command, aux, n,
 // parameters) are put into commTransData with their checksum and sent with

@@ -1,6 +1,7 @@
 #include "link/tuneDataFormat.h"
 
 #include "state/allRadioData.h"
+#include "state/radioValues.h"
 #include "link/radio.h"
 
 tuneDataFormat tuneData;
@@ -30,8 +31,8 @@ int tuneDataFormat::sendTuneData() {
     setToCommonArea();
     // An index beyond its table would send a byte from elsewhere: keep to the last entry.
     uint8_t& byte = commTransData[4];
-    if (mode == 4) byte = MaxDevData[byte < 181 ? byte : 180];
-    if (mode == 5) byte = ToneDevData[byte < 46 ? byte : 45];
+    if (mode == kModeMaxDev) byte = MaxDevData[byte < 181 ? byte : 180];
+    if (mode == kModeToneDev) byte = ToneDevData[byte < 46 ? byte : 45];
     // The radio may miss a command; the technician can give up with Esc.
     return send_command(commTransData, kCommandBytes, kTuneAttempts);
 }

@@ -10,7 +10,7 @@ public:
     int16_t aux = 0;
     int16_t count = 0;
     int16_t value = 0;
-    int16_t mode = 0;      // 0, 6 as is; 4 through MaxDevData; 5 through ToneDevData
+    int16_t mode = 0;      // how the value becomes its byte: a kMode of state/radioValues.h
 
     void setTuneData(int16_t command, int16_t aux, int16_t count, int16_t selector, int16_t value);
     void setToCommonArea();

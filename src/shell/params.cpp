@@ -17,26 +17,28 @@ const char* channel_name(int16_t channel) { return channel_names[(channel >= 1 &
 double channel_freq(const allRadioData& d) { return d.chFreq[(d.channel >= 1 && d.channel <= 3) ? d.channel - 1 : 1]; }
 }  // namespace
 
+paramPanel param_panel(allradiodata);
+
 // Drawing does not move the hardware cursor; only update_cursor places it.
-void allRadioData::disp_params() {
+void paramPanel::disp_params() {
     for (int i = 0; i < 3; ++i) {
         display::move(4 + i, 39);
-        display::printf("%-5.1fMHz", chFreq[i]);
+        display::printf("%-5.1fMHz", d_.chFreq[i]);
     }
     display::move(4, 66);
-    display::printf("%-5.1fMHz", channel_freq(*this));
+    display::printf("%-5.1fMHz", channel_freq(d_));
     display::move(5, 66);
-    display::printf("%s", bandwidth_text(wide));
+    display::printf("%s", bandwidth_text(d_.wide));
     display::set_attr(save_atr[2]);
     display::move(17, 61);
-    display::printf("%-5.1fMHz (%s)", channel_freq(*this), channel_name(channel));
+    display::printf("%-5.1fMHz (%s)", channel_freq(d_), channel_name(d_.channel));
     display::move(19, 61);
-    display::printf("%-8.8s", bandwidth_text(wide));
+    display::printf("%-8.8s", bandwidth_text(d_.wide));
 }
 
 void disp_params() {
     display::set_attr(main_atr[4]);
-    allradiodata.disp_params();
+    param_panel.disp_params();
     display::move(15, 61);
     int16_t band = bandSelect.band;
     display::printf("%-8.8s", band_str[(band >= 0 && band <= 6) ? band : 0]);
@@ -57,16 +59,16 @@ void disp_params() {
     display::printf("%-14.14s", bench.panel_name().c_str());
 }
 
-void allRadioData::update_cursor() { display::cursor_to(15 + 2 * cursor, 61); }
+void paramPanel::update_cursor() { display::cursor_to(15 + 2 * d_.cursor, 61); }
 
-void allRadioData::cursor_up() {
-    if (cursor > 0) --cursor;
+void paramPanel::cursor_up() {
+    if (d_.cursor > 0) --d_.cursor;
     update_cursor();
 }
 
-void allRadioData::cursor_down() {
-    if (cursor < 2) {
-        ++cursor;
+void paramPanel::cursor_down() {
+    if (d_.cursor < 2) {
+        ++d_.cursor;
         update_cursor();
     }
 }
@@ -96,10 +98,10 @@ void field_action(allRadioData& d) {
 }
 }  // namespace
 
-void allRadioData::process_event(zEvent& ev) {
+void paramPanel::process_event(zEvent& ev) {
     if (ev.type == pc::kKey) {
         switch (static_cast<uint16_t>(ev.code)) {
-            case pc::key::Space: field_action(*this); break;
+            case pc::key::Space: field_action(d_); break;
             case pc::key::Up: cursor_up(); break;
             case pc::key::Down: cursor_down(); break;
             default: break;
@@ -108,8 +110,8 @@ void allRadioData::process_event(zEvent& ev) {
     }
     if (ev.type == pc::kMouse && (ev.row == 15 || ev.row == 17 || ev.row == 19) && ev.col >= 61 && ev.col <= 68 &&
         (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) {
-        cursor = static_cast<int16_t>((ev.row - 15) / 2);
-        if (ev.code == pc::kRightDown) field_action(*this);
+        d_.cursor = static_cast<int16_t>((ev.row - 15) / 2);
+        if (ev.code == pc::kRightDown) field_action(d_);
         update_cursor();
     }
 }

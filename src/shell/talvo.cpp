@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include "alignment/benchInstrument.h"
+#include "alignment/screens.h"
 #include "instrument/ins_file.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
@@ -157,7 +158,7 @@ bool quit_flow(zTUI& tui) {
     }
     tui.area(0).cursor();
     if (!ask_warning("Quit and Save data to Radio?")) return false;
-    if (allradiodata.tuneEnd()) {
+    if (tuneEnd()) {
         alignrecord.end(alignRecord::kStored);
         return true;
     }
@@ -269,7 +270,7 @@ int16_t talvo() {
 
     draw_main_texts(tui.area(0));
 
-    allradiodata.update_cursor();
+    param_panel.update_cursor();
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
@@ -301,7 +302,7 @@ int16_t talvo() {
                 continue;
             case zTUI::kPass:
                 redraw_status = (ev.type == pc::kMouse && ev.code == pc::kMoved) ? 0 : 1;
-                allradiodata.process_event(ev);
+                param_panel.process_event(ev);
                 if (re_display) {
                     disp_params();
                     re_display = 0;
@@ -331,11 +332,11 @@ int16_t talvo() {
                     return 1;
                 }
                 break;
-            case kCmdGeneralAlignment: allradiodata.editGeneral(); break;
-            case kCmdToneDeviation: allradiodata.editGenTone(); break;
-            case kCmdTxPower: allradiodata.editAdvPower(); break;
-            case kCmdTxDeviation: allradiodata.editAdvTxDev(); break;
-            case kCmdReceive: allradiodata.editReceive(); break;
+            case kCmdGeneralAlignment: editGeneral(); break;
+            case kCmdToneDeviation: editGenTone(); break;
+            case kCmdTxPower: editAdvPower(); break;
+            case kCmdTxDeviation: editAdvTxDev(); break;
+            case kCmdReceive: editReceive(); break;
             case kCmdAbout: show_about(); break;
             case kCmdChanges: show_changes(); break;
             default: break;

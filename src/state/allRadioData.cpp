@@ -1,6 +1,7 @@
 #include "state/allRadioData.h"
 
 #include <cstring>
+#include <initializer_list>
 
 #include "state/BandSelect.h"
 

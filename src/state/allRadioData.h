@@ -1,10 +1,10 @@
-// The alignment data set of the radio being worked on, and the operations
-// (link, panel, screens, pick lists) that work on it.
+// The alignment data set of the radio being worked on: plain data.  What is
+// done with it is the link's (link/radio.h), the panel's (shell/params.h) and
+// the screens' (alignment/screens.h); the facts of each value are in the
+// table of radio values (state/radioValues.h).
 #pragma once
 
 #include <cstdint>
-
-#include "toolkit/zTypes.h"
 
 class allRadioData {
 public:
@@ -56,36 +56,6 @@ public:
 
     // Clears the adjusted flags; the Low VHF bands are always wide.
     void init();
-
-    // Link (alignment protocol).
-    int sendAck();
-    int sendReceive(int len);
-    int tuneEnd();  // 1 when the radio acknowledged the end command
-
-    // Main screen panel.
-    void disp_params();
-    void process_event(zEvent& ev);
-    void cursor_up();
-    void cursor_down();
-    void update_cursor();
-
-    // Alignment screens.
-    void menuGeneral(int row);
-    void editGeneral();
-    void menuGenTone(int row);
-    void editGenTone();
-    void menuAdvPwr(int row);
-    void editAdvPower();
-    void menuAdvTxDev(int row);
-    void editAdvTxDev();
-    void menuReceive(int row);
-    void editReceive();
-
-    // Pick lists: each returns the chosen index, or the current one when cancelled.
-    int16_t editCTCSS();
-    int16_t editDCS();
-    int16_t editDTMF();
-    int16_t editFSK();
 };
 
 extern allRadioData allradiodata;
@@ -102,7 +72,3 @@ extern const char* const dtmf_str[16];
 extern const uint32_t DTMF_Freq[16];
 extern const char* const fsk_str[3];
 extern const char* const channel_names[3];
-
-// Tone encoder and signalling off (sent at start-up and on leaving TX Deviation).
-void ModeReset();
-void ToneReset();

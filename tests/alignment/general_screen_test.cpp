@@ -1,6 +1,8 @@
 #include "screen_fixture.h"
+#include "adjusted.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 namespace {
 testing_talvo::Reset reset_screens([] { rxVolume = 0; });
@@ -15,7 +17,7 @@ TEST_F(GeneralScreenTest, TheListShowsLabelsValuesAndTheHighlightedRowsInstructi
     allradiodata.sqlNarrow = 255;
     pc.keep_frames = true;
     press({Down, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     const pc::Video& first = pc.frames[0];
     EXPECT_EQ(first.text(5, 20, 24).find("General Alignment"), 3u);
     EXPECT_EQ(first.text(6, 22, 20), "TX Power         120");
@@ -46,11 +48,11 @@ TEST_F(GeneralScreenTest, TxPowerCarriesChannel2ToChannels1And3ClampedAtTheTop) 
         press({Enter});
         type(c.typed);
         press({Enter, Esc});
-        allradiodata.editGeneral();
+        editGeneral();
         EXPECT_EQ(allradiodata.txPwrHigh[0], c.ch1);
         EXPECT_EQ(allradiodata.txPwrHigh[1], c.ch2);
         EXPECT_EQ(allradiodata.txPwrHigh[2], c.ch3);
-        EXPECT_EQ(allradiodata.valid[0], 7);
+        EXPECT_EQ(adjusted_channels("TX Power"), "123");
         EXPECT_EQ(data_edited, 1);
     }
 }
@@ -61,7 +63,7 @@ TEST_F(GeneralScreenTest, PgUpOnTxPowerCarriesChannel2ToChannels1And3) {
     txPwrHighDef[2] = 80;
     allradiodata.txPwrHigh[1] = 100;
     press({PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
                             to_channel(1, 1), frame({0xC4, 0, 3, 1, 121}),
@@ -78,7 +80,7 @@ TEST_F(GeneralScreenTest, MaxDeviationSendsWideAndNarrowPerChannelThroughTheTabl
     maxWideDef[2] = 170;
     allradiodata.maxWide[1] = 20;
     press({Down, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     // Channel 2 at 21: channel 1 at 31, channel 3 at 171; narrow 22 below, at least 0.
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
@@ -88,8 +90,8 @@ TEST_F(GeneralScreenTest, MaxDeviationSendsWideAndNarrowPerChannelThroughTheTabl
                         }));
     EXPECT_EQ(allradiodata.maxNarrow[1], 0);
     EXPECT_EQ(allradiodata.maxNarrow[2], 149);
-    EXPECT_EQ(allradiodata.valid[5], 7);
-    EXPECT_EQ(allradiodata.valid[6], 7);
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kNarrow), "123");
 }
 
 TEST_F(GeneralScreenTest, MaxDeviationClampsTheOtherChannelsAt180) {
@@ -98,7 +100,7 @@ TEST_F(GeneralScreenTest, MaxDeviationClampsTheOtherChannelsAt180) {
     maxWideDef[2] = 0;
     allradiodata.maxWide[1] = 179;
     press({Down, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(allradiodata.maxWide[1], 180);
     EXPECT_EQ(allradiodata.maxWide[0], 180);
     EXPECT_EQ(allradiodata.maxNarrow[1], 158);
@@ -108,19 +110,20 @@ TEST_F(GeneralScreenTest, SqNarrowSwitchesTheRadioToNarrowAndSqWideBack) {
     allradiodata.sqlNarrow = 40;
     allradiodata.sqlWide = 50;
     press({Up, PgUp, Up, PgDn, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
                             to_channel(2, 0), value('s', 41),
                             to_channel(2, 1), value('S', 49),
                         }));
-    EXPECT_EQ(allradiodata.valid[19], 3);
+    EXPECT_TRUE(adjusted("SQ Wide"));
+    EXPECT_TRUE(adjusted("SQ Narrow"));
     EXPECT_EQ(allradiodata.wide, 1);
 }
 
 TEST_F(GeneralScreenTest, TxPowerAfterSqNarrowGoesBackToWideAndWaits) {
     press({Up, PgUp, Home, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     auto f = frames();
     ASSERT_EQ(f.size(), 10u);
     EXPECT_EQ(f[3], to_channel(2, 1));
@@ -137,7 +140,7 @@ TEST_F(GeneralScreenTest, TxPowerAfterSqNarrowGoesBackToWideAndWaits) {
 TEST_F(GeneralScreenTest, SpaceChangesNothingAndF1ClosesAsEscDoes) {
     allradiodata.txPwrHigh[1] = 33;
     press({Space, F1});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), std::vector<std::string>{to_channel(2, 1)});
     EXPECT_EQ(allradiodata.txPwrHigh[1], 33);
     EXPECT_EQ(data_edited, 0);
@@ -147,9 +150,10 @@ TEST_F(GeneralScreenTest, SpaceChangesNothingAndF1ClosesAsEscDoes) {
 TEST_F(GeneralScreenTest, AnActionThatChangesNothingStillMarksAndSends) {
     allradiodata.sqlWide = 60;
     press({of_char('w'), Enter, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('S', 60)}));
-    EXPECT_EQ(allradiodata.valid[19], 2);
+    EXPECT_TRUE(adjusted("SQ Wide"));
+    EXPECT_FALSE(adjusted("SQ Narrow"));
     EXPECT_EQ(data_edited, 1);
 }
 
@@ -159,7 +163,7 @@ TEST_F(GeneralScreenTest, TheEditorOpensOverTheValueInTheHotLetterColour) {
     press({of_char('n')});
     type("9");
     press({Enter, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     const pc::Video& typing = pc.frames[1];
     EXPECT_EQ(typing.text(9, 39, 3), "8  ");
     EXPECT_EQ(typing.at(9, 39).attr, menu1_atr[4]);
@@ -172,7 +176,7 @@ TEST_F(GeneralScreenTest, TheEditorOpensOverTheValueInTheHotLetterColour) {
 
 TEST_F(GeneralScreenTest, TheRightButtonClosesTheScreen) {
     click(pc::kRightDown, 70, 20, 2);
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames().size(), 1u);
 }
@@ -189,7 +193,7 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
     pc.key(of_char('2'), first_typed);
     type("0");
     press({Enter, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     auto f = frames();
     ASSERT_EQ(f.size(), 1u + 1 + 9 + 1);
     EXPECT_EQ(f[0], to_channel(2, 1));
@@ -208,14 +212,14 @@ TEST_F(ToneScreenTest, ReturnOnCtcssSwitchesTheToneOnBeforeTheEditorOpens) {
         if (e.kind == sim::LogEntry::kToRadio) at.push_back(e.ms);
     EXPECT_LT(at[1], first_typed * 10);
     EXPECT_GT(at[2], first_typed * 10);
-    EXPECT_EQ(allradiodata.valid[7], 7);
-    EXPECT_EQ(allradiodata.valid[8], 7);
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kNarrow), "123");
 }
 
 TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
     allradiodata.dcsWide[1] = 44;
     press({Down, PgUp, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     auto f = frames();
     ASSERT_EQ(f.size(), 12u);
     EXPECT_EQ(f[1], frame({0xB4, 0, 4, 0x82, 0x03, 0x5A}));
@@ -223,13 +227,13 @@ TEST_F(ToneScreenTest, MovingToDcsAndPageUpSwitchesToTheDcsCode) {
     EXPECT_EQ(f[3], value('C', ToneDevData[45]));
     EXPECT_EQ(f[4], value('c', ToneDevData[40]));
     EXPECT_EQ(f.back(), frame({0xB4, 0, 4, 0x82, 0x04, 0xFF}));
-    EXPECT_EQ(allradiodata.valid[9], 7);
-    EXPECT_EQ(allradiodata.valid[10], 7);
+    EXPECT_EQ(adjusted_channels("DCS  Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("DCS  Deviation", kNarrow), "123");
 }
 
 TEST_F(ToneScreenTest, TheToneFrameGoesOnlyWhenTheToneChanges) {
     press({PgUp, PgUp, Down, PgUp, Up, PgUp, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     int ctcss = 0, dcs = 0;
     for (const auto& f : frames()) {
         if (f == frame({0xB4, 0, 4, 0x82, 0x01, 0x12})) ++ctcss;
@@ -241,7 +245,7 @@ TEST_F(ToneScreenTest, TheToneFrameGoesOnlyWhenTheToneChanges) {
 
 TEST_F(ToneScreenTest, LeavingAfterOnlyMovingTheHighlightSendsNoToneOff) {
     press({Down, Up, Down, Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     EXPECT_EQ(frames(), std::vector<std::string>{to_channel(2, 1)});
 }
 
@@ -250,7 +254,7 @@ TEST_F(ToneScreenTest, ToneRowsShowTheirValuesAndInstructions) {
     allradiodata.dcsWide[1] = 4;
     pc.keep_frames = true;
     press({Esc});
-    allradiodata.editGenTone();
+    editGenTone();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 23).find("Tone Alignment"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 19), "CTCSS Deviation  31");
@@ -264,12 +268,12 @@ TEST_F(GeneralScreenTest, EscWhileTheRadioKeepsAStepWaitingGivesUpTheRestOfTheSt
     engine.faults.mute_after = 1;  // the screen's channel switch, then the radio is dead
     allradiodata.txPwrHigh[1] = 100;
     press({PgUp, Esc, PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), to_channel(1, 1), to_channel(1, 1)}));
     EXPECT_EQ(pc.script_left(), 0u);
     // Neither step was taken: nothing of them is shown as taken.
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
-    EXPECT_EQ(allradiodata.valid[0], 0);
+    EXPECT_EQ(adjusted_channels("TX Power"), "");
     EXPECT_EQ(data_edited, 0);
     EXPECT_EQ(allradiodata.channel, 2);
 }
@@ -282,7 +286,7 @@ TEST_F(GeneralScreenTest, WithTheLeadPulledOneEscOnThePortNoticeEndsTheStep) {
     press({Esc});        // the same switch meets the notice again: give up
     press({PgUp, Esc});  // the step's first command meets the notice: give up
     press({Esc});        // leave the screen
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(pc.serial_line.setups, 3) << "two for the screen's channel switch, one for the step";
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);

@@ -6,9 +6,11 @@
 #include <vector>
 
 #include "screen_fixture.h"
+#include "adjusted.h"
 #include "state/alignRecord.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 namespace {
 using NotTaken = ScreenTest;
@@ -20,7 +22,7 @@ TEST_F(NotTaken, AChannelOfAGeneralStepThatIsNotTakenGoesBackAlone) {
     engine.faults.mute_after = 6;
     pc.keep_frames = true;
     press({PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), (std::vector<std::string>{
                             to_channel(2, 1),
@@ -31,7 +33,7 @@ TEST_F(NotTaken, AChannelOfAGeneralStepThatIsNotTakenGoesBackAlone) {
     EXPECT_EQ(allradiodata.txPwrHigh[0], 121);
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
     EXPECT_EQ(allradiodata.txPwrHigh[2], 81);
-    EXPECT_EQ(allradiodata.valid[0], 5);
+    EXPECT_EQ(adjusted_channels("TX Power"), "13");
     EXPECT_EQ(data_edited, 1);
     // The row as the step left it: channel 2's value as the radio holds it.
     std::string shown;
@@ -54,7 +56,7 @@ TEST_F(NotTaken, TheNarrowValueOfAChannelGoesBackWithoutItsWideOne) {
     // Everything up to channel 2's wide value is answered, its narrow one is not.
     engine.faults.mute_after = 9;
     press({Down, PgUp, Esc, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames().size(), 10u);
     EXPECT_EQ(allradiodata.maxWide[0], 31);
@@ -63,8 +65,8 @@ TEST_F(NotTaken, TheNarrowValueOfAChannelGoesBackWithoutItsWideOne) {
     EXPECT_EQ(allradiodata.maxNarrow[0], 9);
     EXPECT_EQ(allradiodata.maxNarrow[1], 18);
     EXPECT_EQ(allradiodata.maxNarrow[2], 29);
-    EXPECT_EQ(allradiodata.valid[5], 7);
-    EXPECT_EQ(allradiodata.valid[6], 5);
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kWide), "123");
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kNarrow), "13");
 }
 
 // Back to the radio's value, not the file's: an earlier step that was taken
@@ -74,12 +76,12 @@ TEST_F(NotTaken, AValueGoesBackToTheLastOneTheRadioTook) {
     engine.faults.mute_after = 2;  // the opening switch and the first step
     pc.keep_frames = true;
     press({PgUp, PgUp, Esc, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), frame({0xC4, 0, 3, 1, 51}),
                                                   frame({0xC4, 0, 3, 1, 52})}));
     EXPECT_EQ(allradiodata.txPwrHigh[1], 51);
-    EXPECT_EQ(allradiodata.valid[0], 2);
+    EXPECT_EQ(adjusted_channels("TX Power"), "2");
     std::string shown;
     for (const pc::Video& v : pc.frames)
         if (v.text(6, 22, 10) == "High Power") shown = v.text(6, 22, 20);

@@ -1,5 +1,6 @@
 #include <string>
 
+#include "alignment/picklists.h"
 #include "state/allRadioData.h"
 #include "fixture.h"
 #include "state/colours.h"
@@ -20,7 +21,7 @@ TEST_F(PickListTest, CtcssOpensOnTheCurrentToneAndEscKeepsIt) {
     allradiodata.ctcssIdx = 38;
     pc.keep_frames = true;
     pc.key(Esc);
-    EXPECT_EQ(allradiodata.editCTCSS(), 38);
+    EXPECT_EQ(editCTCSS(allradiodata.ctcssIdx), 38);
     const pc::Video& v = pc.frames[0];
     // Rows 10..19 of the list at (9, 45); the last tone on the last row, highlighted.
     EXPECT_EQ(v.text(19, 47, 5), "250.3");
@@ -37,7 +38,7 @@ TEST_F(PickListTest, ChoosingTheLastDcsCodeReturns103) {
     pc.key(End);  // not a key of the list: ignored
     for (int i = 0; i < 9; ++i) pc.key(PgDn);
     pc.key(Enter);
-    EXPECT_EQ(allradiodata.editDCS(), 103);
+    EXPECT_EQ(editDCS(allradiodata.dcsIdx), 103);
     const pc::Video& v = pc.frames.back();
     EXPECT_EQ(v.text(21, 47, 3), "754");
     EXPECT_EQ(v.at(21, 47).attr, menu3_atr[2]);
@@ -49,7 +50,7 @@ TEST_F(PickListTest, DtmfOffersTheSixteenKeys) {
     pc.keep_frames = true;
     pc.key(Up);
     pc.key(Enter);
-    EXPECT_EQ(allradiodata.editDTMF(), 14);
+    EXPECT_EQ(editDTMF(allradiodata.dtmfIdx), 14);
     const pc::Video& v = pc.frames[0];
     EXPECT_EQ(v.text(8, 47, 1), "0");
     EXPECT_EQ(v.text(23, 47, 1), "#");
@@ -64,8 +65,8 @@ TEST_F(PickListTest, TheDtmfTitleWidensItsListToTheRightAndTheFskListKeepsItsWid
     pc.keep_frames = true;
     pc.key(Esc);
     pc.key(Esc);
-    EXPECT_EQ(allradiodata.editDTMF(), 0);
-    EXPECT_EQ(allradiodata.editFSK(), 0);
+    EXPECT_EQ(editDTMF(allradiodata.dtmfIdx), 0);
+    EXPECT_EQ(editFSK(allradiodata.fskIdx), 0);
     ASSERT_EQ(pc.frames.size(), 2u);
     const pc::Video& dtmf = pc.frames[0];
     EXPECT_EQ(dtmf.text(7, 44, 10), "x\xDA\xC4" "DTMF" "\xC4\xBF" "x");
@@ -89,7 +90,7 @@ TEST_F(PickListTest, FskOffersThreeRatesAndReturnsTheirIndex) {
         pc.frames.clear();
         for (int i = 0; i < pick; ++i) pc.key(Down);
         pc.key(Enter);
-        EXPECT_EQ(allradiodata.editFSK(), pick);
+        EXPECT_EQ(editFSK(allradiodata.fskIdx), pick);
         const pc::Video& v = pc.frames[0];
         EXPECT_EQ(v.text(10, 47, 4), "Off ");
         EXPECT_EQ(v.text(11, 47, 4), "1200");
@@ -105,20 +106,20 @@ TEST_F(PickListTest, CodesThatNameNoEntryKeepTheListOpenOrLeaveItUnchanged) {
     pc.key(Space);
     pc.key(Up);
     pc.key(Enter);
-    EXPECT_EQ(allradiodata.editFSK(), 1);
+    EXPECT_EQ(editFSK(allradiodata.fskIdx), 1);
     pc.key(F1);
-    EXPECT_EQ(allradiodata.editFSK(), 2);
+    EXPECT_EQ(editFSK(allradiodata.fskIdx), 2);
     pc.mouse(pc::kRightDown, 1, 1);
-    EXPECT_EQ(allradiodata.editDTMF(), 0);
+    EXPECT_EQ(editDTMF(allradiodata.dtmfIdx), 0);
     pc.ctrl_break();
-    EXPECT_EQ(allradiodata.editDTMF(), 0);
+    EXPECT_EQ(editDTMF(allradiodata.dtmfIdx), 0);
 }
 
 TEST_F(PickListTest, ACurrentIndexOutsideTheListNeverComesBack) {
     allradiodata.ctcssIdx = 120;
     allradiodata.fskIdx = -4;
     pc.key(Esc);
-    EXPECT_EQ(allradiodata.editCTCSS(), 38);
+    EXPECT_EQ(editCTCSS(allradiodata.ctcssIdx), 38);
     pc.key(Esc);
-    EXPECT_EQ(allradiodata.editFSK(), 0);
+    EXPECT_EQ(editFSK(allradiodata.fskIdx), 0);
 }

@@ -1,6 +1,8 @@
 #include "screen_fixture.h"
+#include "adjusted.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 using PowerScreenTest = ScreenTest;
 
@@ -13,7 +15,7 @@ TEST_F(PowerScreenTest, TitleCarriesTheChannelsFrequencyAndRowsItsLevels) {
     allradiodata.txPwrLow[0] = 5;
     pc.keep_frames = true;
     press({Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 24).find("TX Power 146.5"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 20), "High Power       200");
@@ -26,7 +28,7 @@ TEST_F(PowerScreenTest, TitleCarriesTheChannelsFrequencyAndRowsItsLevels) {
     allradiodata.channel = 2;
     pc.frames.clear();
     press({Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_NE(pc.frames[0].text(5, 20, 24).find("TX Power  87.2"), std::string::npos);
 }
 
@@ -35,13 +37,13 @@ TEST_F(PowerScreenTest, MidPowerOnChannel3ChangesOnlyThatChannel) {
     allradiodata.wide = 0;
     for (int c = 0; c < 3; ++c) allradiodata.txPwrMid[c] = static_cast<int16_t>(50 + c);
     press({Down, PgUp, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(3, 0), frame({0xC4, 0, 3, 2, 53})}));
     EXPECT_EQ(allradiodata.txPwrMid[0], 50);
     EXPECT_EQ(allradiodata.txPwrMid[1], 51);
     EXPECT_EQ(allradiodata.txPwrMid[2], 53);
-    EXPECT_EQ(allradiodata.valid[1], 4);
-    EXPECT_EQ(allradiodata.valid[0] | allradiodata.valid[2], 0);
+    EXPECT_EQ(adjusted_channels("Mid Power"), "3");
+    EXPECT_EQ(adjusted_channels("High Power") + adjusted_channels("Low Power"), "");
     EXPECT_EQ(data_edited, 1);
     EXPECT_EQ(allradiodata.channel, 3);
     EXPECT_EQ(allradiodata.wide, 0);
@@ -49,7 +51,7 @@ TEST_F(PowerScreenTest, MidPowerOnChannel3ChangesOnlyThatChannel) {
 
 TEST_F(PowerScreenTest, SpaceSendsNothing) {
     press({Space, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_EQ(data_edited, 0);
 }
@@ -62,7 +64,7 @@ TEST_F(ReceiveScreenTest, VolumeShows0TheFirstTimeAndAChangeMarksTheDataEdited) 
     allradiodata.sqlWide = 120;
     pc.keep_frames = true;
     press({Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     const pc::Video& v = pc.frames[0];
     EXPECT_NE(v.text(5, 20, 24).find("Receive"), std::string::npos);
     EXPECT_EQ(v.text(6, 22, 20), "Tune             77 ");
@@ -78,7 +80,7 @@ TEST_F(ReceiveScreenTest, VolumeShows0TheFirstTimeAndAChangeMarksTheDataEdited) 
     // The volume stays for the next opening.
     pc.frames.clear();
     press({Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(pc.frames[0].text(7, 22, 20), "Volume           1  ");
 }
 
@@ -88,30 +90,34 @@ TEST_F(ReceiveScreenTest, NarrowBandwidthEditsTheNarrowLineOutAndSquelch) {
     allradiodata.lineOutWide = 3;
     allradiodata.sqlNarrow = 10;
     press({Up, Up, PgUp, Down, PgDn, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 0), value('l', 15), value('s', 9)}));
     EXPECT_EQ(allradiodata.lineOutNarrow, 15);
     EXPECT_EQ(allradiodata.lineOutWide, 3);
     EXPECT_EQ(allradiodata.sqlNarrow, 9);
-    EXPECT_EQ(allradiodata.valid[18], 1);
-    EXPECT_EQ(allradiodata.valid[19], 1);
+    EXPECT_TRUE(adjusted("Line Out", kNarrow));
+    EXPECT_FALSE(adjusted("Line Out", kWide));
+    EXPECT_TRUE(adjusted("Squelch", kNarrow));
+    EXPECT_FALSE(adjusted("Squelch", kWide));
 }
 
 TEST_F(ReceiveScreenTest, WideBandwidthEditsTheWideLineOutAndSquelch) {
     allradiodata.lineOutWide = 14;
     press({Up, Up, PgUp, Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1), value('L', 15), value('S', 1)}));
-    EXPECT_EQ(allradiodata.valid[18], 2);
-    EXPECT_EQ(allradiodata.valid[19], 2);
+    EXPECT_TRUE(adjusted("Line Out", kWide));
+    EXPECT_FALSE(adjusted("Line Out", kNarrow));
+    EXPECT_TRUE(adjusted("Squelch", kWide));
+    EXPECT_FALSE(adjusted("Squelch", kNarrow));
 }
 
 TEST_F(ReceiveScreenTest, TuneOnChannel1MarksBit0) {
     allradiodata.channel = 1;
     allradiodata.rxTune[0] = 1;
     press({PgDn, Down, PgUp, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(1, 1), value('Q', 0), value('A', 1)}));
     EXPECT_EQ(allradiodata.rxTune[0], 0);
-    EXPECT_EQ(allradiodata.valid[17], 1);
+    EXPECT_EQ(adjusted_channels("Tune"), "1");
 }

@@ -27,23 +27,23 @@ void expect_change(const recordChange& got, const recordChange& want, const char
 TEST_F(RecordedSteps, EachScreenNamesItsValueWithTheChannelAndBandwidthItHas) {
     struct Case {
         const char* what;
-        void (allRadioData::*screen)();
+        void (*screen)();
         int16_t channel, wide;
         std::vector<uint16_t> keys;
         recordChange change;
     } cases[] = {
-        {"mid power, channel 3 narrow", &allRadioData::editAdvPower, 3, 0, {Down, PgUp},
+        {"mid power, channel 3 narrow", &editAdvPower, 3, 0, {Down, PgUp},
          {"TX Power", "Mid Power", 3, -1, 80, 81, true}},
-        {"max. deviation, channel 1 wide", &allRadioData::editAdvTxDev, 1, 1, {PgDn},
+        {"max. deviation, channel 1 wide", &editAdvTxDev, 1, 1, {PgDn},
          {"TX Deviation", "Max. Deviation", 1, 1, 100, 99, true}},
-        {"mic sensitivity, channel 2 narrow", &allRadioData::editAdvTxDev, 2, 0, {Up, Up, PgUp},
+        {"mic sensitivity, channel 2 narrow", &editAdvTxDev, 2, 0, {Up, Up, PgUp},
          {"TX Deviation", "MIC Sens. High", 2, -1, 128, 129, true}},
-        {"line out, narrow", &allRadioData::editReceive, 2, 0, {Down, Down, PgUp},
+        {"line out, narrow", &editReceive, 2, 0, {Down, Down, PgUp},
          {"Receive", "Line Out", 0, 0, 7, 8, true}},
-        {"volume", &allRadioData::editReceive, 2, 1, {Down, PgUp}, {"Receive", "Volume", 0, -1, 0, 1, true}},
-        {"receiver tuning, channel 3", &allRadioData::editReceive, 3, 1, {PgUp},
+        {"volume", &editReceive, 2, 1, {Down, PgUp}, {"Receive", "Volume", 0, -1, 0, 1, true}},
+        {"receiver tuning, channel 3", &editReceive, 3, 1, {PgUp},
          {"Receive", "Tune", 3, -1, 60, 61, true}},
-        {"squelch narrow", &allRadioData::editGeneral, 2, 1, {Down, Down, Down, PgUp},
+        {"squelch narrow", &editGeneral, 2, 1, {Down, Down, Down, PgUp},
          {"General Alignment", "SQ Narrow", 0, 0, 40, 41, true}},
     };
     for (const auto& c : cases) {
@@ -59,7 +59,7 @@ TEST_F(RecordedSteps, EachScreenNamesItsValueWithTheChannelAndBandwidthItHas) {
         allradiodata.sqlNarrow = 40;
         for (uint16_t k : c.keys) press({k});
         press({Esc});
-        (allradiodata.*c.screen)();
+        c.screen();
         ASSERT_EQ(alignrecord.changes().size(), 1u) << c.what;
         expect_change(alignrecord.changes()[0], c.change, c.what);
     }
@@ -68,7 +68,7 @@ TEST_F(RecordedSteps, EachScreenNamesItsValueWithTheChannelAndBandwidthItHas) {
 TEST_F(RecordedSteps, AGeneralStepIsAllThreeChannelsAndTwoStepsStayTogether) {
     for (int c = 0; c < 3; ++c) allradiodata.txPwrHigh[c] = txPwrHighDef[c] = static_cast<int16_t>(100 + 10 * c);
     press({PgUp, PgUp, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     const auto& changes = alignrecord.changes();
     ASSERT_EQ(changes.size(), 3u);
     // Channel 1, 3, then 2, as they are sent.
@@ -83,7 +83,7 @@ TEST_F(RecordedSteps, AStepTheRadioDoesNotTakeIsRecordedAsNotTaken) {
     allradiodata.txPwrHigh[0] = 30;
     // Esc gives up the screen's channel switch, then the step.
     press({Esc, PgUp, Esc, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     ASSERT_EQ(alignrecord.changes().size(), 1u);
     expect_change(alignrecord.changes()[0], {"TX Power", "High Power", 1, -1, 30, 31, false}, "no answer");
 }

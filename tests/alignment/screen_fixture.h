@@ -12,6 +12,7 @@
 #include "HeadlessRadio.h"
 #include "RadioEngine.h"
 #include "alignment/alignScreen.h"
+#include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"

@@ -1,8 +1,10 @@
 #include <cstring>
 
 #include "screen_fixture.h"
+#include "adjusted.h"
 
 using namespace pc::key;
+using namespace testing_talvo;
 
 namespace {
 const std::string kModeReset = ScreenTest::frame({0xB4, 0, 4, 0x82, 0x04, 0xFF});
@@ -17,7 +19,7 @@ class TxDeviationTest : public ScreenTest {
 protected:
     // Runs the screen; the frames in between its opening and its two resets.
     std::vector<std::string> run() {
-        allradiodata.editAdvTxDev();
+        editAdvTxDev();
         auto f = frames();
         EXPECT_GE(f.size(), 3u);
         if (f.size() < 3) return f;
@@ -177,8 +179,8 @@ TEST_F(TxDeviationTest, FromCtcssToDtmfPageUpSwitchesTheEncoderOffThenLoadsTheKe
                          frame({0xB4, 0, 4, 0x82, 0x01, 5}), value('T', ToneDevData[11]),
                          kModeReset, kDtmfMode, code(0x12, 0xDD, 0x04), value('D', 3),
                      }));
-    EXPECT_EQ(allradiodata.valid[7], 2);
-    EXPECT_EQ(allradiodata.valid[11], 2);
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kWide), "2");
+    EXPECT_EQ(adjusted_channels("DTMF Deviation", kWide), "2");
 }
 
 TEST_F(TxDeviationTest, FromDtmfToFskPageUpResetsSignallingThenSendsTheRate) {
@@ -248,10 +250,10 @@ TEST_F(TxDeviationTest, NarrowEditsTheNarrowArraysAndMicRowsKeepTheirSelectors) 
     EXPECT_EQ(run(), (std::vector<std::string>{value('m', MaxDevData[101]), value('G', 10), value('H', 8)}));
     EXPECT_EQ(allradiodata.maxNarrow[2], 101);
     EXPECT_EQ(allradiodata.maxWide[2], 150);
-    EXPECT_EQ(allradiodata.valid[6], 4);
-    EXPECT_EQ(allradiodata.valid[5], 0);
-    EXPECT_EQ(allradiodata.valid[3], 4);
-    EXPECT_EQ(allradiodata.valid[4], 4);
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kNarrow), "3");
+    EXPECT_EQ(adjusted_channels("Max. Deviation", kWide), "");
+    EXPECT_EQ(adjusted_channels("MIC Sens. High"), "3");
+    EXPECT_EQ(adjusted_channels("MIC Sens. Low"), "3");
 
     forget();
     allradiodata.wide = 1;
@@ -294,7 +296,7 @@ TEST_F(TxDeviationTest, AStepGivenUpSendsNothingMoreButLeavingStillResetsTheRadi
     EXPECT_EQ(pc.script_left(), 0u);
     // The CTCSS level was taken, the DTMF level never went.
     EXPECT_EQ(allradiodata.ctcssWide[1], 11);
-    EXPECT_EQ(allradiodata.valid[7], 2);
+    EXPECT_EQ(adjusted_channels("CTCSS Deviation", kWide), "2");
     EXPECT_EQ(allradiodata.dtmfWide[1], 0);
-    EXPECT_EQ(allradiodata.valid[11], 0);
+    EXPECT_EQ(adjusted_channels("DTMF Deviation", kWide), "");
 }

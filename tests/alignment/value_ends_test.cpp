@@ -30,7 +30,7 @@ std::vector<uint16_t> letters() { return {Enter, Del, Del, Del, of_char('a'), of
 
 struct Edge {
     const char* name;
-    void (allRadioData::*screen)();
+    void (*screen)();
     int16_t* value;
     int16_t start;
     int down;  // rows below the first
@@ -40,54 +40,54 @@ struct Edge {
 };
 
 const Edge kEdges[] = {
-    {"GeneralTxPowerPgUpAt255", &allRadioData::editGeneral, &allradiodata.txPwrHigh[1], 255, 0, {PgUp}, 1, {kCh2}},
-    {"GeneralTxPowerPgDnAt0", &allRadioData::editGeneral, &allradiodata.txPwrHigh[1], 0, 0, {PgDn}, 1, {kCh2}},
-    {"GeneralTxPowerTyped256", &allRadioData::editGeneral, &allradiodata.txPwrHigh[1], 17, 0, typed("256"), 1, {kCh2}},
-    {"GeneralMaxDeviationTyped181", &allRadioData::editGeneral, &allradiodata.maxWide[1], 90, 1, typed("181"), 1,
+    {"GeneralTxPowerPgUpAt255", &editGeneral, &allradiodata.txPwrHigh[1], 255, 0, {PgUp}, 1, {kCh2}},
+    {"GeneralTxPowerPgDnAt0", &editGeneral, &allradiodata.txPwrHigh[1], 0, 0, {PgDn}, 1, {kCh2}},
+    {"GeneralTxPowerTyped256", &editGeneral, &allradiodata.txPwrHigh[1], 17, 0, typed("256"), 1, {kCh2}},
+    {"GeneralMaxDeviationTyped181", &editGeneral, &allradiodata.maxWide[1], 90, 1, typed("181"), 1,
      {kCh2}},
-    {"GeneralSqWideLetters", &allRadioData::editGeneral, &allradiodata.sqlWide, 120, 2, letters(), 3, {kCh2}},
+    {"GeneralSqWideLetters", &editGeneral, &allradiodata.sqlWide, 120, 2, letters(), 3, {kCh2}},
     // The switch to narrow is the row's preparation.
-    {"GeneralSqNarrowPgDnAt0", &allRadioData::editGeneral, &allradiodata.sqlNarrow, 0, 3, {PgDn}, 1,
+    {"GeneralSqNarrowPgDnAt0", &editGeneral, &allradiodata.sqlNarrow, 0, 3, {PgDn}, 1,
      {kCh2, ScreenTest::to_channel(2, 0)}},
     // The test tone goes on before the editor opens, and off when leaving.
-    {"ToneCtcssTypedMinus1", &allRadioData::editGenTone, &allradiodata.ctcssWide[1], 20, 0, typed("-1"), 1,
+    {"ToneCtcssTypedMinus1", &editGenTone, &allradiodata.ctcssWide[1], 20, 0, typed("-1"), 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 4, 0x82, 0x01, 0x12}), kModeReset}},
-    {"ToneDcsPgUpAt45", &allRadioData::editGenTone, &allradiodata.dcsWide[1], 45, 1, {PgUp}, 1,
+    {"ToneDcsPgUpAt45", &editGenTone, &allradiodata.dcsWide[1], 45, 1, {PgUp}, 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 4, 0x82, 0x03, 0x5A}), kModeReset}},
-    {"PowerHighPgUpAt255", &allRadioData::editAdvPower, &allradiodata.txPwrHigh[1], 255, 0, {PgUp}, 1, {kCh2}},
-    {"PowerMidTyped256", &allRadioData::editAdvPower, &allradiodata.txPwrMid[1], 200, 1, typed("256"), 1, {kCh2}},
-    {"PowerLowPgDnAt0", &allRadioData::editAdvPower, &allradiodata.txPwrLow[1], 0, 2, {PgDn}, 1, {kCh2}},
-    {"PowerLowLetters", &allRadioData::editAdvPower, &allradiodata.txPwrLow[1], 40, 2, letters(), 3, {kCh2}},
-    {"TxDevMaxDeviationPgUpAt180", &allRadioData::editAdvTxDev, &allradiodata.maxWide[1], 180, 0, {PgUp}, 1,
+    {"PowerHighPgUpAt255", &editAdvPower, &allradiodata.txPwrHigh[1], 255, 0, {PgUp}, 1, {kCh2}},
+    {"PowerMidTyped256", &editAdvPower, &allradiodata.txPwrMid[1], 200, 1, typed("256"), 1, {kCh2}},
+    {"PowerLowPgDnAt0", &editAdvPower, &allradiodata.txPwrLow[1], 0, 2, {PgDn}, 1, {kCh2}},
+    {"PowerLowLetters", &editAdvPower, &allradiodata.txPwrLow[1], 40, 2, letters(), 3, {kCh2}},
+    {"TxDevMaxDeviationPgUpAt180", &editAdvTxDev, &allradiodata.maxWide[1], 180, 0, {PgUp}, 1,
      {kCh2, kModeReset, kToneReset}},
-    {"TxDevMaxDeviationPgDnAt0", &allRadioData::editAdvTxDev, &allradiodata.maxWide[1], 0, 0, {PgDn}, 1,
+    {"TxDevMaxDeviationPgDnAt0", &editAdvTxDev, &allradiodata.maxWide[1], 0, 0, {PgDn}, 1,
      {kCh2, kModeReset, kToneReset}},
-    {"TxDevCtcssPgUpAt45", &allRadioData::editAdvTxDev, &allradiodata.ctcssWide[1], 45, 1, {PgUp}, 1,
+    {"TxDevCtcssPgUpAt45", &editAdvTxDev, &allradiodata.ctcssWide[1], 45, 1, {PgUp}, 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 4, 0x82, 0x01, 0}), kModeReset, kToneReset}},
     // Esc in the code's pick list keeps the code; the level editor follows.
-    {"TxDevDcsTyped46", &allRadioData::editAdvTxDev, &allradiodata.dcsWide[1], 4, 2, typed("46", {Enter, Esc}), 1,
+    {"TxDevDcsTyped46", &editAdvTxDev, &allradiodata.dcsWide[1], 4, 2, typed("46", {Enter, Esc}), 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 4, 0x82, 0x03, 0}), kModeReset, kToneReset}},
-    {"TxDevDtmfPgUpAt15", &allRadioData::editAdvTxDev, &allradiodata.dtmfWide[1], 15, 3, {PgUp}, 1,
+    {"TxDevDtmfPgUpAt15", &editAdvTxDev, &allradiodata.dtmfWide[1], 15, 3, {PgUp}, 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 3, 0x84, 0x00}), ScreenTest::frame({0xB4, 0, 5, 0x85, 0x12, 0xDD, 0x04}),
       kModeReset, kToneReset}},
     // Esc in the frequency editor keeps 1000.0 Hz.
-    {"TxDevFiveToneTypedMinus1", &allRadioData::editAdvTxDev, &allradiodata.toneWide[1], 0, 4,
+    {"TxDevFiveToneTypedMinus1", &editAdvTxDev, &allradiodata.toneWide[1], 0, 4,
      typed("-1", {Enter, Esc}), 1,
      {kCh2, ScreenTest::frame({0xB4, 0, 3, 0x84, 0x02}), ScreenTest::frame({0xB4, 0, 5, 0x85, 0x02, 0xB2, 0x00}),
       kModeReset, kToneReset}},
-    {"TxDevFskTyped16", &allRadioData::editAdvTxDev, &allradiodata.fskWide[1], 9, 5, typed("16", {Enter, Esc}), 1,
+    {"TxDevFskTyped16", &editAdvTxDev, &allradiodata.fskWide[1], 9, 5, typed("16", {Enter, Esc}), 1,
      {kCh2, kToneReset, ScreenTest::frame({0xB4, 0, 3, 0x83, 2}), kModeReset, kToneReset}},
-    {"TxDevMicHighLetters", &allRadioData::editAdvTxDev, &allradiodata.micHigh[1], 128, 6, letters(), 3,
+    {"TxDevMicHighLetters", &editAdvTxDev, &allradiodata.micHigh[1], 128, 6, letters(), 3,
      {kCh2, kModeReset, kToneReset}},
-    {"TxDevMicLowPgDnAt0", &allRadioData::editAdvTxDev, &allradiodata.micLow[1], 0, 7, {PgDn}, 1,
+    {"TxDevMicLowPgDnAt0", &editAdvTxDev, &allradiodata.micLow[1], 0, 7, {PgDn}, 1,
      {kCh2, kModeReset, kToneReset}},
-    {"ReceiveTunePgUpAt255", &allRadioData::editReceive, &allradiodata.rxTune[1], 255, 0, {PgUp}, 1, {kCh2}},
-    {"ReceiveVolumePgDnAt0", &allRadioData::editReceive, &rxVolume, 0, 1, {PgDn}, 1, {kCh2}},
+    {"ReceiveTunePgUpAt255", &editReceive, &allradiodata.rxTune[1], 255, 0, {PgUp}, 1, {kCh2}},
+    {"ReceiveVolumePgDnAt0", &editReceive, &rxVolume, 0, 1, {PgDn}, 1, {kCh2}},
     // The hot letter opens the editor on its row.
-    {"ReceiveLineOutTyped16", &allRadioData::editReceive, &allradiodata.lineOutWide, 3, 0,
+    {"ReceiveLineOutTyped16", &editReceive, &allradiodata.lineOutWide, 3, 0,
      typed("16", {of_char('l')}), 1, {kCh2}},
-    {"ReceiveLineOutPgUpAt15", &allRadioData::editReceive, &allradiodata.lineOutWide, 15, 2, {PgUp}, 1, {kCh2}},
-    {"ReceiveSquelchTypedMinus1", &allRadioData::editReceive, &allradiodata.sqlWide, 0, 3, typed("-1"), 1, {kCh2}},
+    {"ReceiveLineOutPgUpAt15", &editReceive, &allradiodata.lineOutWide, 15, 2, {PgUp}, 1, {kCh2}},
+    {"ReceiveSquelchTypedMinus1", &editReceive, &allradiodata.sqlWide, 0, 3, typed("-1"), 1, {kCh2}},
 };
 
 // The case's name where a test names its parameter.
@@ -102,7 +102,7 @@ TEST_P(ValueEnds, RingTheBellAndSendNoValue) {
     for (int i = 0; i < e.down; ++i) press({Down});
     for (uint16_t k : e.keys) press({k});
     press({Esc});
-    (allradiodata.*e.screen)();
+    e.screen();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), e.frames);
     EXPECT_EQ(pc.beeps.size(), e.bells);
@@ -126,7 +126,7 @@ TEST_F(EditorRefusal, ARefusedNumberStaysInTheFieldToBeMended) {
     press({Enter, Home});
     type("1");
     press({Enter, Esc});
-    allradiodata.editAdvPower();
+    editAdvPower();
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(frames(), (std::vector<std::string>{kCh2, frame({0xC4, 0, 3, 2, 156})}));
     EXPECT_EQ(pc.beeps.size(), 1u);
@@ -139,13 +139,13 @@ TEST_F(EditorRefusal, TheEndsThemselvesAreTaken) {
     allradiodata.lineOutWide = 14;
     allradiodata.sqlWide = 1;
     press({Down, Down, PgUp, Down, PgDn, Esc});
-    allradiodata.editReceive();
+    editReceive();
     EXPECT_EQ(frames(), (std::vector<std::string>{kCh2, value('L', 15), value('S', 0)}));
     EXPECT_TRUE(pc.beeps.empty());
     press({Enter});
     type("255");
     press({Enter, Esc});
-    allradiodata.editGeneral();
+    editGeneral();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 255);
     EXPECT_TRUE(pc.beeps.empty());
 }

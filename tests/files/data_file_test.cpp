@@ -4,6 +4,10 @@
 #include <sys/stat.h>
 #include <vector>
 
+#include "adjusted.h"
+
+using namespace testing_talvo;
+
 namespace {
 // A data file whose value fields are all blank, frequencies and line 4 given.
 std::string blank_file(const std::string& f1, const std::string& f2, const std::string& f3,
@@ -75,12 +79,12 @@ TEST_F(DataFileWriter, TheStartOfAWrittenFileIsToldFromOtherFiles) {
 TEST_F(DataFileWriter, AdjustedFlagsChooseTheFieldsWritten) {
     allradiodata.txPwrHigh[0] = 0x1f, allradiodata.txPwrHigh[1] = 0x44, allradiodata.txPwrHigh[2] = 0x20;
     allradiodata.txPwrMid[1] = 0x80;
-    allradiodata.valid[0] = 7;  // TX Power on the General screen moves all three channels
-    allradiodata.valid[1] = 2;  // Mid Power on channel 2 alone
+    mark_adjusted("TX Power", "123");  // TX Power on the General screen moves all three channels
+    mark_adjusted("Mid Power", "2");  // Mid Power on channel 2 alone
     allradiodata.lineOutWide = 0x33, allradiodata.lineOutNarrow = 0x44;
-    allradiodata.valid[18] = 2;
+    mark_adjusted("Line Out", "1", kWide);
     allradiodata.setting4F[1] = 0xab;
-    allradiodata.valid[21] = 2;
+    mark_adjusted(radio_value(valueId::setting4F2));
     auto lines = lines_of(data_file_text(allradiodata));
     ASSERT_EQ(lines.size(), 37u);
     EXPECT_EQ(lines[4], "c401,1f,44,20");
@@ -97,7 +101,10 @@ TEST_F(DataFileWriter, DeviationLinesCarryTheRadioCodesOfTheIndexes) {
     allradiodata.maxNarrow[2] = 165;  // 240
     allradiodata.ctcssWide[1] = 31;   // ToneDevData 31
     allradiodata.dcsNarrow[0] = 32;   // 47
-    allradiodata.valid[5] = 1, allradiodata.valid[6] = 4, allradiodata.valid[7] = 2, allradiodata.valid[10] = 1;
+    mark_adjusted("Max. Deviation", "1", kWide);
+    mark_adjusted("Max. Deviation", "3", kNarrow);
+    mark_adjusted("CTCSS Deviation", "2", kWide);
+    mark_adjusted("DCS Deviation", "1", kNarrow);
     auto lines = lines_of(data_file_text(allradiodata));
     EXPECT_EQ(lines[9], "b44d,b7,  ,  ");
     EXPECT_EQ(lines[15], "b44d,  ,  ,f0");
@@ -129,7 +136,7 @@ TEST_F(DataFileWriter, Setting20RoundTripsInTwoHexDigits) {
 }
 
 TEST_F(DataFileReader, ReadsValuesIntoTheDataSetAndTheReferenceValues) {
-    allradiodata.valid[3] = 7;
+    mark_adjusted("MIC Sens. High", "123");
     data_edited = 1;
     ASSERT_EQ(read_text(shipped(5)), 1);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[0], 490.0);
@@ -241,7 +248,7 @@ TEST_F(DataFileReader, LineOverFourteenCharactersGoesOnAsTheNextLine) {
 
 TEST_F(DataFileReader, ShortOrBadFileShowsItsNoticeAndChangesNothing) {
     ASSERT_EQ(read_text(shipped(1)), 1);
-    allradiodata.valid[0] = 5;
+    mark_adjusted("TX Power", "13");
     allradiodata.txPwrHigh[0] = 0x11;
     data_edited = 1;
     bandSelect.band = 1;
@@ -261,7 +268,7 @@ TEST_F(DataFileReader, ShortOrBadFileShowsItsNoticeAndChangesNothing) {
         EXPECT_EQ(read_text(c), 0);
         EXPECT_NE(pc.last_frame().dump().find("Problem reading from file"), std::string::npos);
         EXPECT_EQ(data_file_text(allradiodata), before);
-        EXPECT_EQ(allradiodata.valid[0], 5);
+        EXPECT_EQ(adjusted_channels("TX Power"), "13");
         EXPECT_EQ(bandSelect.band, 1);
         EXPECT_EQ(txPwrHighDef[0], def_before);
         EXPECT_EQ(data_edited, 1);

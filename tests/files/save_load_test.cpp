@@ -9,6 +9,9 @@
 #include "RadioEngine.h"
 #include "shell/criterr.h"
 #include "toolkit/zCEHandler.h"
+#include "adjusted.h"
+
+using namespace testing_talvo;
 
 namespace fs = std::filesystem;
 
@@ -24,7 +27,7 @@ protected:
         std::strcpy(curr_file, "uhf_d.def");
         allradiodata.chFreq[1] = 146.0;
         allradiodata.txPwrHigh[1] = 0x42;
-        allradiodata.valid[0] = 2;
+        mark_adjusted("TX Power", "2");
     }
     // Types a name into the Save dialog's Name field and accepts it.
     void save_as(const std::string& name) {
@@ -53,7 +56,7 @@ TEST_F(SaveLoad, SavedFileCarriesTheAdjustedValuesAndBecomesTheCurrentFile) {
     EXPECT_STREQ(curr_file, "test.adj");
     EXPECT_EQ(pc.last_frame().text(11, 27, 8), "Saved OK");
     EXPECT_EQ(pc.video.dump(), before.dump());
-    EXPECT_EQ(allradiodata.valid[0], 2);  // saving leaves the flags alone
+    EXPECT_EQ(adjusted_channels("TX Power"), "2");  // saving leaves the flags alone
 }
 
 TEST_F(SaveLoad, ExtensionIsAddedOnlyToANameWithoutADot) {

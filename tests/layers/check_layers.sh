@@ -8,10 +8,20 @@
 # it links to and everything below that; main.cpp, at the top of src/, what
 # the talvo program links directly.  Nothing else here names a layer.
 #
-#   check_layers.sh [src-dir]   exit 0 when every include points down
-#   check_layers.sh --self-test [src-dir]
+# The same order holds for calls: with a build directory, every symbol a
+# layer's library (libtalvo_<folder>.a) leaves undefined must be defined in
+# that library or in a layer below it.  A symbol that only a layer above or
+# beside defines is a call upward, whether or not a header said so; symbols
+# of no layer (the C++ library, ncursesw, liblxi) are the platform's.
+#
+#   check_layers.sh [src-dir [build-dir]]
+#                               exit 0 when every include (and, with the
+#                               build directory, every call) points down
+#   check_layers.sh --self-test [src-dir [build-dir]]
 #                               plants upward and platform includes in a copy
-#                               of src/ and expects the check to refuse each
+#                               of src/, and upward calls in copies of the
+#                               built libraries, and expects the check to
+#                               refuse each
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 
@@ -106,6 +116,47 @@ check() {
   return $bad
 }
 
+
+# Every global symbol of layer $1's library in build directory $2, a line
+# each: "<layer> D <symbol>" when a member defines it (weak definitions too),
+# "<layer> U <symbol>" when a member leaves it to the link.
+layer_symbols() {
+  local lib=$2/libtalvo_$1.a
+  [ -f "$lib" ] || { echo "$lib: no such library (build first)" >&2; return 1; }
+  nm -g -P "$lib" | awk -v layer="$1" 'NF >= 2 && length($2) == 1 {
+    print layer, ($2 == "U" || $2 == "w" || $2 == "v") ? "U" : "D", $1 }'
+}
+
+# The calls of the libraries in build directory $2 against the order read
+# from src/ $1: each undefined symbol of a layer that only layers other than
+# it and those below it define is refused.
+check_calls() {
+  local src=$1 build=$2 f b syms
+  read_order "$src/../CMakeLists.txt" || return 1
+  syms=$(for f in "${!deps[@]}"; do layer_symbols "$f" "$build" || exit 1; done) || return 1
+  {
+    for f in "${!deps[@]}"; do
+      for b in $f ${below[$f]}; do echo "may $f $b"; done
+    done
+    echo "$syms"
+  } | awk '
+    $1 == "may" { may[$2 " " $3] = 1; next }
+    $2 == "D" { defined[$3] = defined[$3] " " $1; next }
+    { needs[$1 " " $3] = 1 }
+    END {
+      bad = 0
+      for (k in needs) {
+        split(k, p, " "); layer = p[1]; sym = p[2]
+        if (!(sym in defined)) continue  # the platform'"'"'s
+        n = split(defined[sym], in_layers, " "); ok = 0
+        for (i = 1; i <= n; ++i) if ((layer " " in_layers[i]) in may) ok = 1
+        if (!ok) { print layer "/ calls " sym ", defined only in" defined[sym] " (not below " layer "/)"; bad = 1 }
+      }
+      exit bad
+    }' | sort | c++filt >&2
+  return "${PIPESTATUS[1]}"
+}
+
 if [ "${1:-}" = "--self-test" ]; then
   src=${2:-$here/../../src}
   tmp=$(mktemp -d); trap 'rm -rf "$tmp"' EXIT
@@ -135,6 +186,40 @@ if [ "${1:-}" = "--self-test" ]; then
   echo '#include "toolkit/zTypes.h"' >> "$tmp/src/bench_io/port.cpp"
   check "$tmp/src" 2>/dev/null && { echo "bench_io including the toolkit was not caught" >&2; exit 1; }
   echo "every planted upward and platform include was caught; a new layer is one talvo_layer call"
+  [ -n "${3:-}" ] || exit 0
+
+  # Calls: a function declared on the spot and called, in one more member of
+  # a copy of a layer's library; the other libraries are the build's own.
+  build=$(cd "$3" && pwd)
+  check_calls "$src" "$build" || { echo "the built libraries themselves do not pass" >&2; exit 1; }
+  plant_call() {  # layer, declaration, call
+    rm -rf "$tmp/build"; mkdir "$tmp/build"
+    ln -s "$build"/libtalvo_*.a "$tmp/build/"
+    rm "$tmp/build/libtalvo_$1.a"; cp "$build/libtalvo_$1.a" "$tmp/build/"
+    printf '%s\nvoid planted_call() { %s; }\n' "$2" "$3" > "$tmp/planted.cpp"
+    "${CXX:-c++}" -c "$tmp/planted.cpp" -o "$tmp/planted.o" || exit 1
+    ar q "$tmp/build/libtalvo_$1.a" "$tmp/planted.o" 2>/dev/null
+  }
+  for plant in 'state|void disp_params();|disp_params()' 'link|void editGeneral();|editGeneral()' \
+               'files|void editReceive();|editReceive()'; do
+    IFS='|' read -r layer decl call <<<"$plant"
+    plant_call "$layer" "$decl" "$call"
+    # Refused, and for that call.
+    if check_calls "$src" "$tmp/build" 2>"$tmp/said" || ! grep -q "^$layer/ calls ${call%%(*}(" "$tmp/said"; then
+      echo "planted call $call in $layer/ was not caught" >&2; cat "$tmp/said" >&2; exit 1
+    fi
+  done
+  # A call down is the order's: the state calling the toolkit.
+  plant_call state 'int zHotIndex(const char*, short);' 'zHotIndex("", 0)'
+  check_calls "$src" "$tmp/build" || { echo "a planted call from state/ down to the toolkit was refused" >&2; exit 1; }
+  echo "every planted call up or beside was caught; a call down was let through"
   exit 0
 fi
-check "${1:-$here/../../src}" && echo "every include points down"
+src=${1:-$here/../../src}
+check "$src" || exit 1
+if [ -n "${2:-}" ]; then
+  check_calls "$src" "$2" || exit 1
+  echo "every include and every call points down"
+else
+  echo "every include points down"
+fi

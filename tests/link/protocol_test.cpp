@@ -141,7 +141,7 @@ TEST_F(ProtocolTest, AWrongReplyChecksumShowsTheErrorBoxAndKeepsTheOldReply) {
     put({0xB5, 0x00, 0x02, 0x81});
     gen_xsum();
     pc.key(pc::key::Enter, pc.clock() + 100);  // dismisses the error box
-    EXPECT_EQ(allradiodata.sendReceive(12), 0);
+    EXPECT_EQ(sendReceive(12), 0);
     EXPECT_STREQ(reinterpret_cast<char*>(eeprom_data), "previous");
     EXPECT_EQ(pc.beeps.size(), 2u);  // the chirp
 }
@@ -162,7 +162,7 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
             seen_attr = pc.video.at(kBoxTextRow, kBoxTextCol + 3).attr;
         }
     };
-    EXPECT_EQ(allradiodata.sendReceive(12), 0);
+    EXPECT_EQ(sendReceive(12), 0);
     EXPECT_EQ(seen, "   Communication Error  |Q M - 4 4 0 0  A L I G N M E N T| Press <ESC> to Continue");
     EXPECT_EQ(seen_attr, upload_atr[2]);
     EXPECT_EQ(pc.script_left(), 0u);
@@ -179,7 +179,7 @@ TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickCtrlBreakOrATimer) {
         if (how == 1) pc.ctrl_break(pc.clock() + 100);
         if (how == 2) zEQ.set_timer(18);
         int32_t t0 = pc.clock();
-        EXPECT_EQ(allradiodata.sendReceive(7), 0);
+        EXPECT_EQ(sendReceive(7), 0);
         EXPECT_GE(pc.clock() - t0, 90) << how;  // it waited for the event
         EXPECT_EQ(pc.script_left(), 0u);
         engine.faults.badsum = false;
@@ -209,25 +209,25 @@ TEST_F(ProtocolTest, AnAcknowledgementNeeds06Before17) {
     put({0xD4, 0x00, 0x01, 0xD5});
     peer.answer = {0x17};
     pc.key(pc::key::Esc, 500);
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     EXPECT_TRUE(link_abandoned);
     EXPECT_EQ(pc.beeps.size(), 0u);
     EXPECT_GE(pc.clock(), 500);
 
     peer.got = 0;
     peer.answer = {0x06, 0x41, 0x17};
-    EXPECT_EQ(allradiodata.sendAck(), 1);
+    EXPECT_EQ(sendAck(), 1);
     pc.serial_line.attach(&radio);
 }
 
 TEST_F(ProtocolTest, TheQuitCommandReportsWhetherTheRadioConfirmedIt) {
-    EXPECT_EQ(allradiodata.tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), 1);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
     EXPECT_TRUE(engine.state.ended);
 
     engine.faults.noack = true;
     pc.key(pc::key::Esc, pc.clock() + 300);
-    EXPECT_EQ(allradiodata.tuneEnd(), 0);
+    EXPECT_EQ(tuneEnd(), 0);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ProtocolTest, AnUnansweredExchangeSaysSoOnTheMessageLineAfterTwoSeconds) 
     };
     pc.key(pc::key::Esc, 450);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     // The virtual clock jumps from one deadline to the next: to the 2 s
     // mark, when the line is still the program's, and then to the Esc.
     ASSERT_EQ(line_at.size(), 2u);
@@ -258,7 +258,7 @@ TEST_F(ProtocolTest, AKeyOtherThanEscWhileAwaitingTheRadioIsLost) {
     engine.faults.late_ms = 1000;
     pc.key(pc::key::of_char('a'), 50);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(allradiodata.sendAck(), 1);
+    EXPECT_EQ(sendAck(), 1);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(zEQ.get(255, 0).type, 0);
 }
@@ -271,7 +271,7 @@ TEST_F(ProtocolTest, AMissingDeviceGivesTheComPortNoticeWithTheReason) {
     // Look at the screen while the notice waits for its key.
     int r = -1;
     pc.on_second = [&] { seen = pc.video.text(9, 20, 40) + "|" + pc.video.text(10, 20, 40); };
-    r = allradiodata.sendAck();
+    r = sendAck();
     EXPECT_EQ(r, 0);
     EXPECT_NE(seen.find("Problem with COM port"), std::string::npos) << seen;
     EXPECT_NE(seen.find("no such device"), std::string::npos) << seen;
@@ -282,11 +282,11 @@ TEST_F(ProtocolTest, ALineThatHangsUpDuringAnExchangeGivesTheErrorBoxAndTheNextO
     engine.faults.hangup_after = 0;
     pc.key(pc::key::Esc, 300);  // closes the error box
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_FALSE(link_abandoned);
     pc.key(pc::key::Enter, pc.clock() + 100);
-    EXPECT_EQ(allradiodata.sendAck(), 0);  // the device has gone: the port notice
+    EXPECT_EQ(sendAck(), 0);  // the device has gone: the port notice
     EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_EQ(pc.script_left(), 0u);
 }

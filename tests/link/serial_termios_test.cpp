@@ -123,7 +123,7 @@ TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
     connect(radio.pty.path());
     ASSERT_EQ(tuneStart(), 1);
     EXPECT_STREQ(serial_nr, "QM440001");
-    EXPECT_EQ(allradiodata.tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), 1);
 }
 
 TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
@@ -215,7 +215,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     };
     commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
     gen_xsum();
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     pcx->on_wait = nullptr;
     kill_radio();
     EXPECT_TRUE(box_seen);
@@ -233,7 +233,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
         answered = true;
         pcx->key(pc::key::Enter, 300);
     };
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     pcx->on_wait = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
@@ -277,7 +277,7 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     radio->stop();
     radio->pty.hang_up();  // pulled
     pcx->key(pc::key::Enter, 200);
-    EXPECT_EQ(allradiodata.sendAck(), 0);  // the port notice says why
+    EXPECT_EQ(sendAck(), 0);  // the port notice says why
     EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
 
@@ -299,7 +299,7 @@ TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
         for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
     };
     pcx->key(pc::key::Enter, 50);
-    EXPECT_EQ(allradiodata.sendAck(), 0);
+    EXPECT_EQ(sendAck(), 0);
     ASSERT_FALSE(rows.empty());
     std::string all;
     for (const std::string& r : rows) all += r + "\n";

@@ -191,7 +191,7 @@ TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNext
 TEST_F(SessionRadioTest, ARadioLeavingAlignmentModeMayAnnounceItselfBeforeItAcknowledgesTheEnd) {
     engine.faults.late_ms = 500;
     engine.announce_delay_ms = 300;
-    EXPECT_EQ(allradiodata.tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), 1);
     EXPECT_EQ(since_start(), std::vector<std::string>{"D4 00 01 D5"});
     EXPECT_EQ(other_radio(), nullptr);
 }

@@ -41,7 +41,7 @@ protected:
     }
     void send(zEvent ev) {
         re_display = 0;
-        allradiodata.process_event(ev);
+        param_panel.process_event(ev);
     }
     std::vector<std::string> frames() const {
         std::vector<std::string> f;

@@ -91,7 +91,7 @@ TEST_F(SimProgramTest, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame) {
     pc::set_pc(&pc);
     ASSERT_EQ(tuneStart(), 1);
     EXPECT_STREQ(serial_nr, "QM4400E2");
-    EXPECT_EQ(allradiodata.tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), 1);
     line.close();
 
     int status = stop();
@@ -112,7 +112,7 @@ TEST_F(SimProgramTest, HangingUpEndsTheProgramsExchange) {
     pc::set_pc(&pc);
     ASSERT_EQ(tuneStart(), 1);
     pc.key(pc::key::Enter, 500);  // the communication error box
-    EXPECT_EQ(allradiodata.tuneEnd(), 0);
+    EXPECT_EQ(tuneEnd(), 0);
     EXPECT_EQ(pc.beeps.size(), 2u);
     int status = 0;
     waitpid(pid, &status, 0);  // it has gone by itself
