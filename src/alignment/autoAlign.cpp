@@ -52,22 +52,29 @@ std::string autoAlign::target_words(const Target& t) {
 
 Status autoAlign::begin(const Target& t, double freq_hz) {
     Status s = session_.begin(t.measure, t.options, freq_hz);
-    if (s.ok() && transmits(t.measure) && session_.measures(Measure::kCarrier))
-        s = session_.begin(Measure::kCarrier, t.options, freq_hz);
-    return s;
+    if (s.ok() && session_.measures(Measure::kCarrier)) s = session_.begin(Measure::kCarrier, t.options, freq_hz);
+    if (!s.ok()) return s;
+    // The setup changed the instrument's settings (a tone switched on): no
+    // reading, not even of the carrier, before it has settled.
+    int settle = session_.profile()->spec(t.measure).settle_ms;
+    if (settle > 0 && waiter_.wait(-1, 0, instrument::now_ms() + settle) == instrument::Waiter::kCancelled)
+        return {Fault::kCancelled, "stopped"};
+    return {};
 }
 
-Status autoAlign::await_carrier(const std::string& label, bool lost) {
+Status autoAlign::await_carrier(const std::string& label, bool lost, bool wanted) {
     if (!session_.measures(Measure::kCarrier)) return {};
     bool told = false;
     for (;;) {
         double carrier = 0;
         Status s = session_.read(Measure::kCarrier, carrier);
         if (!s.ok()) return s;
-        if (carrier >= 0.5) return {};
+        if ((carrier >= 0.5) == wanted) return {};
         if (!told) {
-            say_(fit(lost ? label + ": carrier lost. Press and hold PTT   <Esc> stops"
-                          : label + ": Press and hold PTT   <Esc> stops"));
+            // A receiver is measured with the transmitter off.
+            say_(fit(!wanted ? label + ": release PTT   <Esc> stops"
+                     : lost  ? label + ": carrier lost. Press and hold PTT   <Esc> stops"
+                             : label + ": Press and hold PTT   <Esc> stops"));
             told = true;
         }
         if (waiter_.wait(-1, 0, instrument::now_ms() + kCarrierPollMs) == instrument::Waiter::kCancelled)
@@ -76,14 +83,16 @@ Status autoAlign::await_carrier(const std::string& label, bool lost) {
 }
 
 Status autoAlign::reading(const autoRow& row, const Target& t, double& value) {
+    const bool tx = transmits(t.measure);
     for (;;) {
         Status s = session_.read(t.measure, value);
-        if (!s.ok() || !transmits(t.measure) || !session_.measures(Measure::kCarrier)) return s;
-        // A reading without a carrier is none: wait for the key and read again.
+        if (!s.ok() || !session_.measures(Measure::kCarrier)) return s;
+        // A transmitter's reading without a carrier is none, a receiver's
+        // with one too: wait for the technician and read again.
         double carrier = 0;
         s = session_.read(Measure::kCarrier, carrier);
-        if (!s.ok() || carrier >= 0.5) return s;
-        s = await_carrier(row.label, true);
+        if (!s.ok() || (carrier >= 0.5) == tx) return s;
+        s = await_carrier(row.label, true, tx);
         if (!s.ok()) return s;
     }
 }
@@ -94,7 +103,7 @@ autoOutcome autoAlign::finish(autoOutcome o, const autoRow& row, int at) {
         if (at != o.from && row.step(o.from) != autoRow::kTaken) o.text += " (the radio did not take it back)";
         o.to = o.from;
     }
-    o.text = fit(o.text);
+    // Whole for a notice; the message line shows what fits.
     return o;
 }
 
@@ -113,10 +122,8 @@ autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz
     };
     Status s = begin(t, freq_hz);
     if (!s.ok()) return failed(s);
-    if (transmits(t.measure)) {
-        s = await_carrier(row.label, false);
-        if (!s.ok()) return failed(s);
-    }
+    s = await_carrier(row.label, false, transmits(t.measure));
+    if (!s.ok()) return failed(s);
     Status last;
     bool radio_failed = false;
     int steps = 0;
@@ -170,11 +177,16 @@ autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz
     o.kind = r.reached() ? autoOutcome::kReached : autoOutcome::kNotReached;
     o.to = r.value;
     o.reading = r.reading;
+    std::string steps_words = std::to_string(r.steps) + (r.steps == 1 ? " step" : " steps");
+    if (t.kind == Target::kOpen && !r.reached()) {
+        // Open everywhere or nowhere: the search's own words say which.
+        o.text = row.label + ": " + r.reason + "; left at " + std::to_string(r.value) + ", " + steps_words;
+        return finish(o, row, at);
+    }
     std::string what = t.kind == Target::kOpen ? row.label + " opens at " + std::to_string(r.value)
                                                : row.label + " " + reading_words(r.reading, t.unit) + " at " +
                                                      std::to_string(r.value);
-    o.text = what + " (target " + target_words(t) + "), " + std::to_string(r.steps) +
-             (r.steps == 1 ? " step" : " steps");
+    o.text = what + " (target " + target_words(t) + "), " + steps_words;
     if (!r.reached()) o.text += ": target not reached";
     return finish(o, row, at);
 }
@@ -183,7 +195,7 @@ autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_h
     autoOutcome o;
     o.from = o.to = row.value;
     Status s = begin(t, freq_hz);
-    if (s.ok() && transmits(t.measure)) s = await_carrier(row.label, false);
+    if (s.ok()) s = await_carrier(row.label, false, transmits(t.measure));
     double x = 0;
     if (s.ok()) s = reading(row, t, x);
     if (!s.ok()) {

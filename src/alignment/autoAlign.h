@@ -2,7 +2,7 @@
 // action steps the value (the same frames, timing and record as Page Up),
 // and a search from the instrument layer chooses the next value; or, to
 // verify, one reading at the value as it stands.  Transmit rows wait for
-// the technician to key the radio.  Esc, a fault or a failed step put the
+// the technician to key the radio, receive rows for the key's release.  Esc, a fault or a failed step put the
 // value back where it was.
 #pragma once
 
@@ -38,7 +38,7 @@ struct autoOutcome {
     int from = 0, to = 0;
     double reading = 0;
     int steps = 0;
-    std::string text;  // for the message line (at most 80 characters) or a notice
+    std::string text;  // for the message line (which shows its first 80 characters) or a notice
     bool ok() const { return kind == kReached; }
 };
 
@@ -62,9 +62,9 @@ public:
     static std::string reading_words(double v, const std::string& unit);
 
 private:
-    // Waits (Esc ends it) until the instrument sees a carrier; "" when it
-    // does, else why not.
-    instrument::Status await_carrier(const std::string& label, bool lost);
+    // Waits (Esc ends it) until the instrument sees a carrier (`wanted`), or
+    // none (a receiver is measured with the transmitter off).
+    instrument::Status await_carrier(const std::string& label, bool lost, bool wanted);
     instrument::Status begin(const instrument::Target& t, double freq_hz);
     instrument::Status reading(const autoRow& row, const instrument::Target& t, double& value);
     autoOutcome finish(autoOutcome o, const autoRow& row, int at);

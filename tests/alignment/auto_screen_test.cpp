@@ -3,6 +3,7 @@
 // holds: the power from the mid channel's high power level, the squelch open
 // up to a value.  The radio's state is read by the instrument's thread only
 // while the screen waits for the reply, so the two never touch it at once.
+#include <atomic>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -73,7 +74,10 @@ protected:
             if (line == "*IDN?") return {kIdn};
             if (line == "*OPC?") return {"1"};
             if (line == "SYST:ERR?") return {"0,\"No error\""};
-            if (line == "MEAS:TX:CARR?") return {"1"};
+            // Keyed for the transmitter's runs, released for the receiver's.
+            if (line.rfind("RFAN:FREQ", 0) == 0) receiving_ = false;
+            if (line.rfind("SOUR:RF:LEV", 0) == 0) receiving_ = true;
+            if (line == "MEAS:TX:CARR?") return {receiving_ ? "0" : "1"};
             if (line == "MEAS:TX:POW?") {
                 if (drop_after >= 0 && ++readings_ > drop_after) return FakeScpi::Answer{"", 0, false, true};
                 return {std::to_string(0.25 * engine.state.power[0][1])};
@@ -108,6 +112,7 @@ protected:
 
     TempDir dir;
     int readings_ = 0;
+    std::atomic<bool> receiving_{false};
     int32_t at_ = 0;
 };
 

@@ -169,6 +169,7 @@ e2e_sim_monitor() {
   local log=$1
   shift
   SIM_LOG="$E2E_DIR/$log"
+  SIM_T0=$(e2e_now_ms)
   "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" --monitor tcp:127.0.0.1:0 "$@" \
     >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!

@@ -7,17 +7,34 @@ source "$(dirname "$0")/lib.bash"
 
 msg() { row 24; }
 # The value a row of the open list shows: the number after its label.
-value_of() { screen | sed -n "s/.*│$1 *\([0-9][0-9]*\).*/\1/p" | head -1; }
+value_of() { screen | sed -n "s/.*$1  *\([0-9][0-9]*\).*/\1/p" | head -1; }
+# open_screen MENU-KEYS TEXT: open a screen and wait until its start-up
+# frames are answered (keys typed while the radio is awaited are not seen).
+open_screen() {
+  log_mark
+  # shellcheck disable=SC2086
+  keys $1
+  wait_for "$2"
+  wait_acked 1
+  sleep 1
+}
+# step_up LABEL: one Page Up, waited for.
+step_up() {
+  local v
+  v=$(value_of "$1")
+  keys PPage
+  wait_for "$(printf '%-17s%-3d' "$1" $((v + 1)))" 15
+  sleep 0.3
+}
 
 e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed 7
 e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
 connect 5
-row 6 | grep -q "Instrument  QM-4400 bench " || fail "panel: $(row 6)"
+row 6 | grep -q "Instrument  QM-4400 bench" || fail "panel: $(row 6)"
 [ "$(cat "$E2E_DIR/work/TALVO.INS")" = "$MONITOR" ] || fail "TALVO.INS: $(cat "$E2E_DIR/work/TALVO.INS")"
 
 # F5 on TX Power: the result stays on the message line.
-keys M-g Enter
-wait_for "TX Power"
+open_screen "M-g Enter" "TX Power"
 before=$(value_of "TX Power")
 keys F5
 wait_for " steps" 60
@@ -32,13 +49,18 @@ echo "$line" | grep -q " at $after " || fail "the row shows $after: $line"
 echo "F5: $before -> $after, $watts W, $steps steps"
 
 # Esc in a run puts the value back: a run from far off, stopped at once.
-keys PPage PPage PPage
-wait_for "TX Power         $((after + 3))" 15
+keys Enter
+raw 060
+keys Enter
+wait_for "TX Power         60 " 15
+sleep 1.5
+log_mark
 keys F5
 sleep 1
 keys Escape
-wait_for "TX Power: stopped, back at $((after + 3))" 30
-[ "$(value_of "TX Power")" = $((after + 3)) ] || fail "after Esc the row shows $(value_of "TX Power")"
+wait_for "TX Power: stopped, back at 60" 30
+[ "$(value_of "TX Power")" = 60 ] || fail "after Esc the row shows $(value_of "TX Power")"
+frames_since | tail -1 | grep -q "^C4 00 03 01 3C" || fail "the last frame is not 60 again: $(frames_since | tail -1)"
 
 # F6: every General row with a target, then F7 passes them all.
 keys F6
@@ -49,8 +71,7 @@ keys Escape
 wait_gone "SQ Narrow"
 
 # TX Deviation: F6 then F7.
-keys M-a Down Enter
-wait_for "DTMF Deviation"
+open_screen "M-a Down Enter" "DTMF Deviation"
 keys F6
 wait_for "rows aligned" 300
 msg | grep -Eq "TX Deviation: ([0-9]+) of \1 rows aligned" || fail "TX Deviation F6: $(msg)"
@@ -74,8 +95,7 @@ rm -f "$E2E_DIR/work/TALVO.INS"
 e2e_sim_monitor sim2.log --announce-delay 300 --ptt held --monitor-fault drop-after=12
 e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
 connect 5
-keys M-g Enter
-wait_for "TX Power"
+open_screen "M-g Enter" "TX Power"
 before=$(value_of "TX Power")
 keys F5
 wait_for "Press any key" 60
@@ -84,8 +104,7 @@ keys Space
 wait_gone "Press any key"
 [ "$(value_of "TX Power")" = "$before" ] || fail "after the drop the row shows $(value_of "TX Power")"
 # Manual alignment goes on.
-keys PPage
-wait_for "TX Power         $((before + 1))" 15
+step_up "TX Power"
 keys Escape M-f x
 exit_status 30 >/dev/null
 echo "PASS"
