@@ -68,8 +68,11 @@ Status autoAlign::await_carrier(const std::string& label, bool lost, bool wanted
     for (;;) {
         double carrier = 0;
         Status s = session_.read(Measure::kCarrier, carrier);
-        if (!s.ok()) return s;
-        if ((carrier >= 0.5) == wanted) return {};
+        // Asked just as the technician keys or releases, the reading may be
+        // stale (SCPI's -230): ask again.
+        bool stale = s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
+        if (!s.ok() && !stale) return s;
+        if (s.ok() && (carrier >= 0.5) == wanted) return {};
         if (!told) {
             // A receiver is measured with the transmitter off.
             say_(fit(!wanted ? label + ": release PTT   <Esc> stops"

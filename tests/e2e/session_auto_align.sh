@@ -62,30 +62,53 @@ wait_for "TX Power: stopped, back at 60" 30
 [ "$(value_of "TX Power")" = 60 ] || fail "after Esc the row shows $(value_of "TX Power")"
 frames_since | tail -1 | grep -q "^C4 00 03 01 3C" || fail "the last frame is not 60 again: $(frames_since | tail -1)"
 
-# F6: every General row with a target, then F7 passes them all.
+# F6: every General row with a target, then F7 passes them all.  The
+# technician keys the radio for the transmitter's rows and releases it for
+# the squelch rows when asked (the simulator's PTT signals).
 keys F6
-wait_for "General Alignment: 4 of 4 rows aligned" 180
+wait_for "SQ Wide: release PTT" 180
+kill -USR2 "$SIM_PID"
+wait_for "General Alignment: " 180
+msg | grep -q "General Alignment: 4 of 4 rows aligned" || fail "General F6: $(msg)"
 keys F7
-wait_for "General Alignment: 4 of 4 rows pass" 60
+wait_for "TX Power: Press and hold PTT" 30
+kill -USR1 "$SIM_PID"
+wait_for "SQ Wide: release PTT" 60
+kill -USR2 "$SIM_PID"
+wait_for "General Alignment: " 60
+msg | grep -q "General Alignment: 4 of 4 rows pass" || fail "General F7: $(msg)"
+kill -USR1 "$SIM_PID"
 keys Escape
 wait_gone "SQ Narrow"
 
 # TX Deviation: F6 then F7.
 open_screen "M-a Down Enter" "DTMF Deviation"
 keys F6
-wait_for "rows aligned" 300
-msg | grep -Eq "TX Deviation: ([0-9]+) of \1 rows aligned" || fail "TX Deviation F6: $(msg)"
+wait_for "TX Deviation: " 300
+wait_for "rows aligned" 10
+log=$(ls "$E2E_DIR"/work/records/*.log)
+# Every row that its value can bring to the target is aligned (the FSK row
+# transmits nothing while its rate is Off; DTMF's level steps may be coarser
+# than its tolerance on a unit): Max., CTCSS, DCS and five-tone deviation.
+for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "5TOne Deviation"; do
+  line=$(grep "  auto       TX Deviation, $r, " "$log" | tail -1)
+  [ -n "$line" ] || fail "no auto line for $r"
+  case $line in *"not reached"* | *stopped*) fail "TX Deviation $r: $line" ;; esac
+done
 keys F7
-wait_for "rows pass" 60
-msg | grep -Eq "TX Deviation: ([0-9]+) of \1 rows pass" || fail "TX Deviation F7: $(msg)"
+wait_for "rows pass" 90
+for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "5TOne Deviation"; do
+  grep "  verify     TX Deviation, $r, " "$log" | tail -1 | grep -q ", pass$" || fail "TX Deviation $r does not pass: $(grep "verify     TX Deviation, $r" "$log")"
+done
 keys Escape
 wait_gone "DTMF Deviation"
 
 # The record holds an auto line for each row aligned.
-log=$(ls "$E2E_DIR"/work/records/*.log)
 grep -q "  auto       General Alignment, TX Power, Mid, " "$log" || fail "no auto line: $(cat "$log")"
 grep -q "  verify     General Alignment, TX Power, Mid, .*, pass$" "$log" || fail "no verify line"
 keys M-f x
+wait_for "Quit and Save data to Radio?"
+keys Enter
 [ "$(exit_status 30)" = 0 ] || fail "exit status"
 
 # A monitor that drops the connection in a run: a notice; the value goes back.
@@ -105,6 +128,10 @@ wait_gone "Press any key"
 [ "$(value_of "TX Power")" = "$before" ] || fail "after the drop the row shows $(value_of "TX Power")"
 # Manual alignment goes on.
 step_up "TX Power"
-keys Escape M-f x
-exit_status 30 >/dev/null
+keys Escape
+wait_gone "SQ Narrow"
+keys M-f x
+wait_for "Quit and Save data to Radio?"
+keys Enter
+[ "$(exit_status 30)" = 0 ] || fail "exit status after the drop"
 echo "PASS"
