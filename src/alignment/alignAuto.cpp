@@ -109,7 +109,14 @@ void alignScreen::autoKey(uint16_t key) {
         const std::string lab = label(row);
         const instrument::Target* t = bench.targets().find(autoName(), lab, band);
         if (!t) {
-            if (key == pc::key::F5) last = lab + ": no target for " + band + " in targets.txt";
+            if (key == pc::key::F5) {
+                last = lab + ": no target for " + band + " in targets.txt";
+                // What a target line for it would measure, as the table of values says.
+                const radioValue* v = find_radio_value(lab.c_str(), d_.wide);
+                if (v && v->measure.what)
+                    last += std::string(" (") + v->measure.what +
+                            (v->measure.unit ? std::string(", ") + v->measure.unit : "") + ")";
+            }
             continue;
         }
         autoRow r;

@@ -165,7 +165,7 @@ TEST_F(AutoScreen, WithoutAnInstrumentOrATargetTheKeysSaySoAndNothingIsSent) {
     later(F5);
     later(Esc);
     editGeneral();
-    EXPECT_EQ(trimmed(message()), "Max. Deviation: no target for UHF D in targets.txt");
+    EXPECT_EQ(trimmed(message()), "Max. Deviation: no target for UHF D in targets.txt (deviation, kHz)");
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1)})) << "only the screen's own channel switch";
 }
 
