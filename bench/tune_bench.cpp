@@ -81,7 +81,7 @@ int main() {
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
         auto t0 = Clock::now();
-        if (tuneData.sendTuneData() != 1) {
+        if (tuneData.sendTuneData() != Outcome::kAcknowledged) {
             std::fprintf(stderr, "talvo_bench: the radio did not acknowledge\n");
             return 1;
         }
@@ -96,7 +96,7 @@ int main() {
     engine.faults.late_ms = 2000;
     double cpu0 = thread_cpu_s();
     auto t0 = Clock::now();
-    int ok = tuneData.sendTuneData();
+    bool ok = tuneData.sendTuneData() == Outcome::kAcknowledged;
     double command_wall = seconds_since(t0);
     double command_cpu = thread_cpu_s() - cpu0;
 

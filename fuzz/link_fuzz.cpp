@@ -17,6 +17,7 @@
 #include "fuzz_support.h"
 #include "link/radio.h"
 #include "pc/headless.h"
+#include "shell/linkNotices.h"
 #include "state/globals.h"
 #include "state/colours.h"
 #include "toolkit/zEventQueue.h"
@@ -81,6 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     reset_globals();
     zEQ.reset();
     set_colors(0);
+    set_link_ui(&link_notices);
     bool silent = mode & 0x80;
     FuzzRadio radio(line, line_size, silent);
     pc.serial_line.attach(&radio);
@@ -108,17 +110,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (!ack && len_bits != 0) len = 4 + len_bits % 17;
     std::vector<uint8_t> frame(commTransData, commTransData + commTransData[2] + 3);
 
-    int result = -1;
+    Outcome outcome = Outcome::kNotTaken;
     try {
-        result = ack ? sendAck() : sendReceive(len);
+        outcome = ack ? sendAck() : sendReceive(len);
     } catch (const pc::ScriptExhausted&) {
         fuzz::check(false, "the exchange waits for ever");
     }
-
-    fuzz::check(result == 0 || result == 1, "result neither 0 nor 1");
+    // Outside a session and with the line there, an exchange is taken, not
+    // taken (shown), or given up with Esc.
+    fuzz::check(outcome == Outcome::kAcknowledged || outcome == Outcome::kNotTaken || outcome == Outcome::kAbandoned,
+                "an outcome no such exchange has");
+    int result = outcome == Outcome::kAcknowledged ? 1 : 0;
     // A failure is shown (the error box took the key) or was Esc; success takes no key.
     fuzz::check(pc.script_left() == (result == 1 ? 1u : 0u), "a failure not shown, or a success that waited");
-    fuzz::check(!link_abandoned || silent, "abandoned though nobody pressed Esc in time");
+    fuzz::check(outcome != Outcome::kAbandoned || silent, "abandoned though nobody pressed Esc in time");
     fuzz::check(radio.heard == frame, "the frame did not go out as it stands");
     fuzz::check(std::memchr(eeprom_data, 0, sizeof eeprom_data) != nullptr, "payload not zero-terminated");
     if (ack) {

@@ -2,7 +2,14 @@
 
 #include <vector>
 
+#include "alignment/alignScreen.h"
+#include "link/tuneDataFormat.h"
+#include "pc/dosfs.h"
+#include "state/BandSelect.h"
+#include "state/alignRecord.h"
+#include "state/allRadioData.h"
 #include "state/globals.h"
+#include "toolkit/zEventQueue.h"
 
 namespace testing_talvo {
 namespace {
@@ -16,6 +23,16 @@ Reset::Reset(std::function<void()> fn) { resets().push_back(std::move(fn)); }
 
 void reset_program_state() {
     reset_globals();
+    // The data set and live tuning record of program start.
+    allradiodata = allRadioData();
+    tuneData = tuneDataFormat();
+    for (int16_t* a : {txPwrHighDef, maxWideDef, ctcssWideDef, dcsWideDef}) a[0] = a[1] = a[2] = 0;
+    bandSelect.band = 0;
+    rxVolume = 0;
+    alignrecord.reset();
+    // No event or timer of one test may reach the next.
+    zEQ.reset();
+    dosfs::clear_faults();
     for (auto& fn : resets()) fn();
 }
 }  // namespace testing_talvo

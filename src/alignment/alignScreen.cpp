@@ -116,8 +116,8 @@ Outcome alignScreen::sendStep(const ValueStep& step) {
     if (!given_up_) {
         tuneData.mode = what.mode;
         tuneData.setTuneData(what.command, 0, 3, what.selector, *value);
-        outcome = outcome_of(tuneData.sendTuneData());
-        given_up_ = outcome == Outcome::kAbandoned;
+        outcome = tuneData.sendTuneData();
+        given_up_ = given_up(outcome);
     }
     // A value given up with Esc is one the radio did not take, too.
     bool taken = outcome == Outcome::kAcknowledged;
@@ -147,9 +147,9 @@ void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
 }
 
 bool alignScreen::sendFrame(std::initializer_list<uint8_t> bytes) {
-    return command([bytes] { send_command(bytes); });
+    return command([bytes] { return send_command(bytes); });
 }
 
 bool alignScreen::toChannel() {
-    return command([] { tuneData.setToChFreq(); });
+    return command([] { return tuneData.setToChFreq(); });
 }

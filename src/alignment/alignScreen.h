@@ -98,8 +98,7 @@ protected:
     template <class Send>
     bool command(Send&& send) {
         if (given_up_) return false;
-        send();
-        given_up_ = link_abandoned;
+        given_up_ = given_up(send());
         return true;
     }
     // A raw frame of a row action (command, aux, count, parameters), sent once

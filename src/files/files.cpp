@@ -17,6 +17,7 @@
 #include "state/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 #include "toolkit/zNotice.h"
 
 char save_pattern[kPatternRoom + 1] = "*.adj";

@@ -6,10 +6,8 @@
 
 #include "pc/pc.h"
 #include "pc/serial_termios.h"
+#include "link/linkUi.h"
 #include "state/globals.h"
-#include "state/colours.h"
-#include "toolkit/zBox.h"
-#include "toolkit/zModal.h"
 
 namespace {
 
@@ -22,50 +20,32 @@ constexpr uint8_t kSetupErrors = kReceiveErrors | pc::lsr::Break;
 
 }  // namespace
 
-const char* const no_answer_text = " No answer from radio ...   Press <ESC> to abandon";
-
-MessageLine::~MessageLine() {
-    if (!shown_) return;
-    auto& video = pc::the_pc().video;
-    for (int c = 0; c < pc::kCols; ++c) video.at(kNoAnswerRow, c) = saved_[c];
-}
-
-void MessageLine::show(const std::string& text) {
-    auto& video = pc::the_pc().video;
-    for (int c = 0; c < pc::kCols; ++c) {
-        if (!shown_) saved_[c] = video.at(kNoAnswerRow, c);
-        uint8_t ch = c < static_cast<int>(text.size()) ? static_cast<uint8_t>(text[c]) : ' ';
-        video.put(kNoAnswerRow, c, ch, msg_atr[1]);
-    }
-    shown_ = true;
-}
-
-bool line_lost = false;
-
-int setup_port() {
+Line setup_line() {
     pc::SerialLine& line = pc::the_pc().serial();
-    if (!line.setup()) return line_lost = true, -1;
+    if (!line.setup()) return Line::kGone;
     // A device opened anew may have another radio behind it.
     static unsigned opens = 0;
-    if (line.opens() != opens) line_lost = true;
+    bool anew = line.opens() != opens;
     opens = line.opens();
     delay(110);
-    if (line.status() & kSetupErrors) return line_lost = true, -1;
-    return 1;
+    if (line.status() & kSetupErrors) return Line::kGone;
+    return anew ? Line::kAnew : Line::kOk;
 }
 
-int send_byte(uint8_t b) {
+int setup_port() { return setup_line() == Line::kGone ? -1 : 1; }
+
+Line send_line_byte(uint8_t b) {
     pc::Pc& pc = pc::the_pc();
     pc::SerialLine& line = pc.serial();
     int32_t t0 = pc.clock();
     bool written = false;
     for (;;) {
-        if (pc.clock() - t0 >= kSendTimeout) return 0;
+        if (pc.clock() - t0 >= kSendTimeout) return Line::kFailed;
         uint8_t st = line.status();
-        if (st & pc::lsr::Timeout) return line_lost = true, 0;  // the line has gone
+        if (st & pc::lsr::Timeout) return Line::kGone;
         if (st & (pc::lsr::THRE | pc::lsr::TEMT)) {
-            if (written) return 1;
-            if (!line.transmit(b)) return 0;
+            if (written) return Line::kOk;
+            if (!line.transmit(b)) return Line::kFailed;
             written = true;
             continue;
         }
@@ -73,25 +53,47 @@ int send_byte(uint8_t b) {
     }
 }
 
-int wait_byte(uint8_t& out) { return wait_byte(out, pc::the_pc().clock()); }
+int send_byte(uint8_t b) { return send_line_byte(b) == Line::kOk ? 1 : 0; }
 
-int wait_byte(uint8_t& out, int32_t start) {
+int wait_byte(uint8_t& out) {
+    switch (await_byte(out, pc::the_pc().clock())) {
+        case Line::kOk: return 0;
+        case Line::kEsc: return 2;
+        default: return -1;
+    }
+}
+
+namespace {
+// The no-answer message, from the moment it is due to the end of the wait.
+struct NoAnswer {
+    bool shown = false;
+    void show() {
+        link_ui().no_answer(true);
+        shown = true;
+    }
+    ~NoAnswer() {
+        if (shown) link_ui().no_answer(false);
+    }
+};
+}  // namespace
+
+Line await_byte(uint8_t& out, int32_t start) {
     out = 0;
     pc::Pc& pc = pc::the_pc();
     pc::SerialLine& line = pc.serial();
-    MessageLine notice;
+    NoAnswer notice;
     for (;;) {
-        if (chk_ESC_Key()) return 2;
+        if (chk_ESC_Key()) return Line::kEsc;
         uint8_t st = line.status();
         if (st & pc::lsr::DataReady) break;
-        if (st & pc::lsr::Timeout) return line_lost = true, -1;  // the device has gone: nothing will come
-        if (!notice.shown() && pc.clock() - start >= kNoAnswerAfter) notice.show(no_answer_text);
-        pc.wait(notice.shown() ? -1 : start + kNoAnswerAfter, true, true);
+        if (st & pc::lsr::Timeout) return Line::kGone;  // the device has gone: nothing will come
+        if (!notice.shown && pc.clock() - start >= kNoAnswerAfter) notice.show();
+        pc.wait(notice.shown ? -1 : start + kNoAnswerAfter, true, true);
     }
     uint8_t b = 0;
-    if (line.receive(b) & kReceiveErrors) return -1;
+    if (line.receive(b) & kReceiveErrors) return Line::kFailed;
     out = b;
-    return 0;
+    return Line::kOk;
 }
 
 int poll_byte(uint8_t& out) {
@@ -145,22 +147,10 @@ int chk_ESC_Key() {
     pc::Pc& pc = pc::the_pc();
     pc::Input ev;
     while (pc.read_input(ev)) {
-        if (ev.type == pc::kBreak) break_in_wait = true;
+        if (ev.type == pc::kBreak) link_ui().kept_break();
         if (ev.type == pc::kKey && static_cast<uint16_t>(ev.code) == pc::key::Esc) return 1;
     }
     return 0;
-}
-
-void wait() {
-    // Anything but a move of the mouse.
-    static constexpr zModal::Policy any_event{.timer = zModal::end(0),
-                                              .ctrl_break = zModal::end(0),
-                                              .right_press = zModal::end(0),
-                                              .right_release = zModal::end(0)};
-    zModal::run(any_event, [](const zEvent& ev) -> std::optional<int> {
-        if (ev.type == pc::kMouse && ev.code == pc::kMoved) return std::nullopt;
-        return 0;
-    });
 }
 
 void chirp() {
@@ -168,19 +158,6 @@ void chirp() {
     pc::Pc& pc = pc::the_pc();
     pc.beep(300);
     pc.beep(240);
-}
-
-void show_comm_error() {
-    zBox box(6, 20, 9, 40, upload_atr, 1);
-    box.rowcol(1, 3);
-    box.puts("Q M - 4 4 0 0  A L I G N M E N T");
-    chirp();
-    box.hilite();
-    box.rowcol(3, 5);
-    box.puts("   Communication Error  ");
-    box.rowcol(5, 5);
-    box.puts(" Press <ESC> to Continue");
-    wait();
 }
 
 std::string resolve_serial_device(const std::string& name) {

@@ -27,7 +27,7 @@ void tuneDataFormat::setToCommonArea() {
     commTransData[4] = static_cast<uint8_t>(value);
 }
 
-int tuneDataFormat::sendTuneData() {
+Outcome tuneDataFormat::sendTuneData() {
     setToCommonArea();
     // An index beyond its table would send a byte from elsewhere: keep to the last entry.
     uint8_t& byte = commTransData[4];
@@ -37,22 +37,23 @@ int tuneDataFormat::sendTuneData() {
     return send_command(commTransData, kCommandBytes, kTuneAttempts);
 }
 
-void tuneDataFormat::setToChFreq() {
+Outcome tuneDataFormat::setToChFreq() {
     setTuneData(0xB4, 0, 3, allradiodata.channel, allradiodata.wide);
     setToCommonArea();
-    send_command(commTransData, kCommandBytes);
+    return send_command(commTransData, kCommandBytes);
 }
 
 namespace {
-void send_test_frequency(uint8_t selector, uint32_t hz) {
-    send_command({0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24), static_cast<uint8_t>(hz >> 16),
+Outcome send_test_frequency(uint8_t selector, uint32_t hz) {
+    return send_command({0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24), static_cast<uint8_t>(hz >> 16),
                   static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)});
 }
 }  // namespace
 
-void tuneDataFormat::setFreq(int16_t band) {
+Outcome tuneDataFormat::setFreq(int16_t band) {
     // Test frequencies of channels 1 and 3 that the radio lacks in these bands.
     bool vhf_c = band == 3;
-    send_test_frequency(0x11, vhf_c ? 174000000u : 490000000u);
-    send_test_frequency(0x13, vhf_c ? 146000000u : 450000000u);
+    Outcome first = send_test_frequency(0x11, vhf_c ? 174000000u : 490000000u);
+    Outcome second = send_test_frequency(0x13, vhf_c ? 146000000u : 450000000u);
+    return first != Outcome::kAcknowledged ? first : second;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "link/radio.h"
+
 class tuneDataFormat {
 public:
     int16_t command = 0;   // 0xB4 set a value or test channel, 0xC4 a power level
@@ -14,9 +16,12 @@ public:
 
     void setTuneData(int16_t command, int16_t aux, int16_t count, int16_t selector, int16_t value);
     void setToCommonArea();
-    int sendTuneData();
-    void setToChFreq();
-    void setFreq(int16_t band);
+    // What became of the command (repeated while the radio does not take it).
+    Outcome sendTuneData();
+    Outcome setToChFreq();
+    // kAcknowledged when the radio took both frequencies, else what became of
+    // the first it did not take (the second is sent all the same).
+    Outcome setFreq(int16_t band);
 };
 
 extern tuneDataFormat tuneData;

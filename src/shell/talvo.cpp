@@ -21,6 +21,7 @@
 #include "shell/config.h"
 #include "shell/criterr.h"
 #include "shell/lead.h"
+#include "shell/linkNotices.h"
 #include "state/globals.h"
 #include "shell/params.h"
 #include "shell/record_view.h"
@@ -158,12 +159,13 @@ bool quit_flow(zTUI& tui) {
     }
     tui.area(0).cursor();
     if (!ask_warning("Quit and Save data to Radio?")) return false;
-    if (tuneEnd()) {
+    Outcome end = tuneEnd();
+    if (end == Outcome::kAcknowledged) {
         alignrecord.end(alignRecord::kStored);
         return true;
     }
     // Another radio on the line has been named: the cycle starts again.
-    if (other_radio()) return false;
+    if (end == Outcome::kOtherRadio) return false;
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so staying is what any key but Q does.  A dead radio
     // must not keep the technician in the program for ever.
@@ -223,7 +225,6 @@ void show_usage(int16_t code) {
 
 int16_t talvo() {
     zCEHandler ce(crit_err_handler);
-    break_warning = warn_break;
 
     display::set_attr(7);
     display::move(0, 0);
@@ -240,10 +241,10 @@ int16_t talvo() {
 
     bool connected = false;
     switch (tuneStart()) {
-        case 1:
+        case Outcome::kAcknowledged:
             connected = true;
             break;
-        case 2:
+        case Outcome::kAbandoned:
             if (ask_warning("Do you want to Quit alignment?")) return 1;
             break;
         default:
@@ -371,6 +372,7 @@ int talvo_run(const Options& opt) {
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
     quit_unconfirmed = false;
+    set_link_ui(&link_notices);
     if (!opt.record.empty()) return print_record(opt.record.c_str(), stdout, stderr);
     read_config();
     read_lead();

@@ -35,3 +35,15 @@ int run(const Policy& policy, zEvent* last, const Handler& handler) {
 }
 
 }  // namespace zModal
+
+void wait() {
+    // Anything but a move of the mouse.
+    static constexpr zModal::Policy any_event{.timer = zModal::end(0),
+                                              .ctrl_break = zModal::end(0),
+                                              .right_press = zModal::end(0),
+                                              .right_release = zModal::end(0)};
+    zModal::run(any_event, [](const zEvent& ev) -> std::optional<int> {
+        if (ev.type == pc::kMouse && ev.code == pc::kMoved) return std::nullopt;
+        return 0;
+    });
+}

@@ -55,3 +55,7 @@ int run(const Policy& policy, const Handler& handler);
 int run(const Policy& policy, zEvent* last, const Handler& handler);
 
 }  // namespace zModal
+
+// Until any event but a movement of the mouse: a key, a button pressed or
+// released, the timer or Ctrl-Break.
+void wait();

@@ -7,16 +7,6 @@
 #include "fixture.h"
 #include "link/tuneDataFormat.h"
 
-namespace {
-// Every test starts from the data set and live tuning record of program start.
-testing_talvo::Reset reset_data_set([] {
-    allradiodata = allRadioData();
-    tuneData = tuneDataFormat();
-    for (int16_t* a : {txPwrHighDef, maxWideDef, ctcssWideDef, dcsWideDef}) a[0] = a[1] = a[2] = 0;
-    bandSelect.band = 0;
-});
-}  // namespace
-
 using DataModelTest = TalvoTest;
 
 TEST_F(DataModelTest, AFreshDataSetIsOnChannel2WideWithTheFirstTonesAndA1000HzTestTone) {

@@ -1,12 +1,9 @@
 #include "screen_fixture.h"
 #include "adjusted.h"
+#include "shell/linkNotices.h"
 
 using namespace pc::key;
 using namespace testing_talvo;
-
-namespace {
-testing_talvo::Reset reset_screens([] { rxVolume = 0; });
-}
 
 using GeneralScreenTest = ScreenTest;
 

@@ -9,8 +9,6 @@
 using namespace pc::key;
 
 namespace {
-testing_talvo::Reset reset_record([] { alignrecord.reset(); });
-
 using RecordedSteps = ScreenTest;
 
 void expect_change(const recordChange& got, const recordChange& want, const char* what) {

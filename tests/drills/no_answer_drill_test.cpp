@@ -51,7 +51,6 @@ TEST_F(NoAnswerDrill, StrayBytesWithoutAnAcknowledgementStillBringTheNoAnswerMes
     bool shown = false;
     pc.on_second = [&] { shown = shown || row_text(24).rfind(kNoAnswer, 0) == 0; };
     pc.key(pc::key::Esc, 600);  // 6 s: the technician gives up
-    EXPECT_EQ(sendAck(), 0);
-    EXPECT_TRUE(link_abandoned);
+    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
     EXPECT_TRUE(shown) << "the no-answer message counts from the frame, not from each stray byte";
 }

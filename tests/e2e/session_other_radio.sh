@@ -12,6 +12,8 @@ REC2="$E2E_DIR/work/records/QM440002.log"
 e2e_sim_log first.log --announce-delay 300
 e2e_start "-d$E2E_DIR/radio"
 connect 0
+# The start line names the device by its real path: this simulator's pty.
+DEV1=$(realpath "$E2E_DIR/radio")
 # Acknowledgements 3 s late leave time to pull the lead in the middle of a
 # step.  Before that the radio on the line opened anew, the same one, is
 # greeted again and then gets the screen's channel switch.
@@ -44,15 +46,16 @@ sleep 0.5
 e2e_sim_stop
 e2e_sim_log third.log --serial QM440002 --announce-delay 300
 connect 0
+DEV2=$(realpath "$E2E_DIR/radio")
 row 4 | grep -q "Serial No   QM440002" || fail "serial number: $(row 4)"
 keys F10 Up Enter
 [ "$(exit_status 10)" = 0 ] || fail "exit status"
 
 expect_record "$REC1" \
-  "start      QM440001, band Low VHF A, file LVHF_A.DEF, device $E2E_DIR/radio" \
+  "start      QM440001, band Low VHF A, file LVHF_A.DEF, device $DEV1" \
   "not taken  TX Power, High Power, Mid, 176 -> 177" \
   "end        another radio on the line, QM440002"
 expect_record "$REC2" \
-  "start      QM440002, band Low VHF A, file LVHF_A.DEF, device $E2E_DIR/radio" \
+  "start      QM440002, band Low VHF A, file LVHF_A.DEF, device $DEV2" \
   "end        quit, nothing to store"
 echo "other radio session: ok"

@@ -65,8 +65,9 @@ keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"
 log_mark
 keys Enter
-wait_frames 1
-expect_frames "D4 00 01 D5"
+# The radio on the line was opened anew: it is greeted before the end command.
+wait_frames 3
+expect_frames "21 00 02 2A 4D" "B5 00 02 81 38" "D4 00 01 D5"
 # The radio, its alignment ended, announces itself every 500 ms while TALVO
 # waits for the acknowledgement; those bytes must not hide the message.
 appears "$NO_ANSWER" 3 ||

@@ -1,8 +1,8 @@
-// What the data file tests share: a directory of their own, the colour sets,
-// and the screen, band, patterns and dialog clicks at their start values.
+// What the data file tests share: the bench, a directory of their own, and
+// the screen, band, patterns and dialog clicks at their start values.
 #pragma once
 
-#include "fixture.h"
+#include "bench_fixture.h"
 #include "tempdir.h"
 
 #include <cstring>
@@ -16,15 +16,13 @@
 #include "state/globals.h"
 #include "state/colours.h"
 
-class FilesTest : public TalvoTest {
+class FilesTest : public BenchTest {
 protected:
     void SetUp() override {
-        TalvoTest::SetUp();
-        set_colors(0);
+        BenchTest::SetUp();
         std::strcpy(save_pattern, "*.adj");
         std::strcpy(open_pattern, "*.def");
         FileSelect::forget_clicks();
-        dosfs::clear_faults();
     }
     // The shipped default file of a band, as bytes.
     static std::string shipped(int band) {

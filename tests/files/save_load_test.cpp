@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <filesystem>
 
-#include "HeadlessRadio.h"
-#include "RadioEngine.h"
 #include "shell/criterr.h"
 #include "toolkit/zCEHandler.h"
 #include "adjusted.h"
@@ -36,11 +34,6 @@ protected:
         pc.key(pc::key::CtrlEnd);
         pc.keys(name);
         pc.key(pc::key::Enter);
-    }
-    bool shown(const std::string& text) const {
-        for (auto& f : pc.frames)
-            if (f.dump().find(text) != std::string::npos) return true;
-        return false;
     }
     pc::Video before;
 };
@@ -168,16 +161,7 @@ TEST_F(SaveLoad, SavePatternCarriesOverToTheNextSave) {
     EXPECT_STREQ(open_pattern, "*.def");
 }
 
-class OpenFile : public SaveLoad {
-protected:
-    std::vector<std::string> frames() const {
-        std::vector<std::string> f;
-        for (const auto& bytes : engine.frames()) f.push_back(sim::hex(bytes));
-        return f;
-    }
-    sim::RadioEngine engine;
-    sim::HeadlessRadio radio{engine, pc};
-};
+using OpenFile = SaveLoad;
 
 TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
     bandSelect.band = 5;

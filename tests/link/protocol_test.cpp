@@ -1,6 +1,7 @@
 #include <cstring>
 
 #include "link_fixture.h"
+#include "shell/linkNotices.h"
 #include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 
@@ -33,7 +34,7 @@ TEST_F(ProtocolTest, ChecksumIsTheSumOfTheFrameBeforeIt) {
 TEST_F(ProtocolTest, StartUpGreetsTheRadioAndReadsItsSerialNumber) {
     sim::RadioEngine other("QM447311");
     sim::HeadlessRadio line(other, pc);
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_EQ(hex(other.frames()[0]), "21 00 02 2A 4D");
     EXPECT_EQ(hex(other.frames()[1]), "B5 00 02 81 38");
     EXPECT_EQ(other.frames().size(), 2u);
@@ -61,7 +62,7 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
         serial_device = c.device;
         com_port = c.port;
         pc.key(pc::key::Esc);
-        EXPECT_EQ(tuneStart(), 2);
+        EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
         std::string want = c.line;
         want.resize(pc::kCols, ' ');
         EXPECT_EQ(pc.last_frame().text(kNoAnswerRow, 0), want);
@@ -71,7 +72,7 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
 }
 
 TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     tuneData.setFreq(3);
     delay(110);
     ModeReset();
@@ -92,7 +93,7 @@ TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
 }
 
 TEST_F(ProtocolTest, WaitsBetweenFramesAreThoseOfTheProtocol) {
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     tuneData.setFreq(5);
     tuneData.setFreq(5);
     // Walk the log: set-up, frame, answer, in turn.
@@ -117,13 +118,13 @@ TEST_F(ProtocolTest, WaitsBetweenFramesAreThoseOfTheProtocol) {
 
 TEST_F(ProtocolTest, AReplyStartingWithTheCommandMinusOneIsAccepted) {
     engine.faults.minus1 = true;
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM440001");
 }
 
 TEST_F(ProtocolTest, NoiseBeforeAndInsideRepliesAndAcknowledgementsIsSkipped) {
     engine.faults.noise = true;
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM440001");
     // The radio acknowledges with 17 41 06 41 17: the first 17 is not one.
     allradiodata.channel = 3;
@@ -135,19 +136,19 @@ TEST_F(ProtocolTest, NoiseBeforeAndInsideRepliesAndAcknowledgementsIsSkipped) {
 }
 
 TEST_F(ProtocolTest, AWrongReplyChecksumShowsTheErrorBoxAndKeepsTheOldReply) {
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     std::memcpy(eeprom_data, "previous", 9);
     engine.faults.badsum = true;
     put({0xB5, 0x00, 0x02, 0x81});
     gen_xsum();
     pc.key(pc::key::Enter, pc.clock() + 100);  // dismisses the error box
-    EXPECT_EQ(sendReceive(12), 0);
+    EXPECT_EQ(sendReceive(12), Outcome::kNotTaken);
     EXPECT_STREQ(reinterpret_cast<char*>(eeprom_data), "previous");
     EXPECT_EQ(pc.beeps.size(), 2u);  // the chirp
 }
 
 TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     engine.faults.badsum = true;
     put({0xB5, 0x00, 0x02, 0x81});
     gen_xsum();
@@ -162,7 +163,7 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
             seen_attr = pc.video.at(kBoxTextRow, kBoxTextCol + 3).attr;
         }
     };
-    EXPECT_EQ(sendReceive(12), 0);
+    EXPECT_EQ(sendReceive(12), Outcome::kNotTaken);
     EXPECT_EQ(seen, "   Communication Error  |Q M - 4 4 0 0  A L I G N M E N T| Press <ESC> to Continue");
     EXPECT_EQ(seen_attr, upload_atr[2]);
     EXPECT_EQ(pc.script_left(), 0u);
@@ -171,7 +172,7 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
 
 TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickCtrlBreakOrATimer) {
     for (int how = 0; how < 3; ++how) {
-        ASSERT_EQ(tuneStart(), 1);
+        ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
         engine.faults.badsum = true;
         put({0x21, 0x00, 0x02, 0x2A});
         gen_xsum();
@@ -179,7 +180,7 @@ TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickCtrlBreakOrATimer) {
         if (how == 1) pc.ctrl_break(pc.clock() + 100);
         if (how == 2) zEQ.set_timer(18);
         int32_t t0 = pc.clock();
-        EXPECT_EQ(sendReceive(7), 0);
+        EXPECT_EQ(sendReceive(7), Outcome::kNotTaken);
         EXPECT_GE(pc.clock() - t0, 90) << how;  // it waited for the event
         EXPECT_EQ(pc.script_left(), 0u);
         engine.faults.badsum = false;
@@ -209,25 +210,24 @@ TEST_F(ProtocolTest, AnAcknowledgementNeeds06Before17) {
     put({0xD4, 0x00, 0x01, 0xD5});
     peer.answer = {0x17};
     pc.key(pc::key::Esc, 500);
-    EXPECT_EQ(sendAck(), 0);
-    EXPECT_TRUE(link_abandoned);
+    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
     EXPECT_EQ(pc.beeps.size(), 0u);
     EXPECT_GE(pc.clock(), 500);
 
     peer.got = 0;
     peer.answer = {0x06, 0x41, 0x17};
-    EXPECT_EQ(sendAck(), 1);
+    EXPECT_EQ(sendAck(), Outcome::kAcknowledged);
     pc.serial_line.attach(&radio);
 }
 
 TEST_F(ProtocolTest, TheQuitCommandReportsWhetherTheRadioConfirmedIt) {
-    EXPECT_EQ(tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
     EXPECT_TRUE(engine.state.ended);
 
     engine.faults.noack = true;
     pc.key(pc::key::Esc, pc.clock() + 300);
-    EXPECT_EQ(tuneEnd(), 0);
+    EXPECT_EQ(tuneEnd(), Outcome::kAbandoned);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
 }
 
@@ -242,7 +242,7 @@ TEST_F(ProtocolTest, AnUnansweredExchangeSaysSoOnTheMessageLineAfterTwoSeconds) 
     };
     pc.key(pc::key::Esc, 450);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), 0);
+    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
     // The virtual clock jumps from one deadline to the next: to the 2 s
     // mark, when the line is still the program's, and then to the Esc.
     ASSERT_EQ(line_at.size(), 2u);
@@ -258,7 +258,7 @@ TEST_F(ProtocolTest, AKeyOtherThanEscWhileAwaitingTheRadioIsLost) {
     engine.faults.late_ms = 1000;
     pc.key(pc::key::of_char('a'), 50);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), 1);
+    EXPECT_EQ(sendAck(), Outcome::kAcknowledged);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(zEQ.get(255, 0).type, 0);
 }
@@ -269,10 +269,10 @@ TEST_F(ProtocolTest, AMissingDeviceGivesTheComPortNoticeWithTheReason) {
     pc.key(pc::key::Enter, 100);
     put({0xD4, 0x00, 0x01, 0xD5});
     // Look at the screen while the notice waits for its key.
-    int r = -1;
+    Outcome r = Outcome::kAcknowledged;
     pc.on_second = [&] { seen = pc.video.text(9, 20, 40) + "|" + pc.video.text(10, 20, 40); };
     r = sendAck();
-    EXPECT_EQ(r, 0);
+    EXPECT_EQ(r, Outcome::kPortProblem);
     EXPECT_NE(seen.find("Problem with COM port"), std::string::npos) << seen;
     EXPECT_NE(seen.find("no such device"), std::string::npos) << seen;
     EXPECT_TRUE(pc.serial_line.sent.empty());
@@ -282,11 +282,10 @@ TEST_F(ProtocolTest, ALineThatHangsUpDuringAnExchangeGivesTheErrorBoxAndTheNextO
     engine.faults.hangup_after = 0;
     pc.key(pc::key::Esc, 300);  // closes the error box
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), 0);
+    EXPECT_EQ(sendAck(), Outcome::kLineGone);
     EXPECT_EQ(pc.beeps.size(), 2u);
-    EXPECT_FALSE(link_abandoned);
     pc.key(pc::key::Enter, pc.clock() + 100);
-    EXPECT_EQ(sendAck(), 0);  // the device has gone: the port notice
+    EXPECT_EQ(sendAck(), Outcome::kPortProblem);  // the device has gone: the port notice
     EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_EQ(pc.script_left(), 0u);
 }

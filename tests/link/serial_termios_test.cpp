@@ -104,7 +104,7 @@ TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRa
     radio.engine.announce_delay_ms = 100;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM4400PT");
     tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
     radio.stop();
@@ -121,9 +121,9 @@ TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
     radio.engine.faults.noise = true;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM440001");
-    EXPECT_EQ(tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
 }
 
 TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
@@ -161,7 +161,7 @@ TEST_F(PtyLinkTest, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
     pcx->key(pc::key::Esc, 2500);
     double cpu0 = thread_cpu_s();
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(tuneStart(), 2);
+    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     double cpu = thread_cpu_s() - cpu0;
     EXPECT_GE(wall, 2.4);
@@ -215,7 +215,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     };
     commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
     gen_xsum();
-    EXPECT_EQ(sendAck(), 0);
+    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     kill_radio();
     EXPECT_TRUE(box_seen);
@@ -233,7 +233,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
         answered = true;
         pcx->key(pc::key::Enter, 300);
     };
-    EXPECT_EQ(sendAck(), 0);
+    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
@@ -272,12 +272,12 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     ASSERT_EQ(symlink(radio->pty.path().c_str(), link.c_str()), 0);
     connect(link);
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
-    ASSERT_EQ(tuneData.sendTuneData(), 1);
+    ASSERT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
 
     radio->stop();
     radio->pty.hang_up();  // pulled
     pcx->key(pc::key::Enter, 200);
-    EXPECT_EQ(sendAck(), 0);  // the port notice says why
+    EXPECT_EQ(sendAck(), Outcome::kPortProblem);  // the port notice says why
     EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
 
@@ -285,7 +285,7 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     again->start();
     unlink(link.c_str());
     ASSERT_EQ(symlink(again->pty.path().c_str(), link.c_str()), 0);
-    EXPECT_EQ(tuneData.sendTuneData(), 1);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     again->stop();
     EXPECT_EQ(again->engine.frames().size(), 1u);
     unlink(link.c_str());
@@ -299,7 +299,7 @@ TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
         for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
     };
     pcx->key(pc::key::Enter, 50);
-    EXPECT_EQ(sendAck(), 0);
+    EXPECT_EQ(sendAck(), Outcome::kPortProblem);
     ASSERT_FALSE(rows.empty());
     std::string all;
     for (const std::string& r : rows) all += r + "\n";

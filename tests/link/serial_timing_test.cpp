@@ -1,6 +1,7 @@
 #include "link_fixture.h"
 #include "state/globals.h"
 #include "toolkit/zEventQueue.h"
+#include "toolkit/zModal.h"
 
 using SerialTimingTest = LinkTest;
 

@@ -9,13 +9,7 @@ const char kFrame[] = "B4 00 03 01 01 B9";
 const char kAreYouThere[] = "21 00 02 2A 4D";
 const char kSerialNumber[] = "B5 00 02 81 38";
 
-std::vector<std::string> frames_of(const sim::RadioEngine& e) {
-    std::vector<std::string> f;
-    for (const auto& bytes : e.frames()) f.push_back(hex(bytes));
-    return f;
-}
-
-int channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+Outcome channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
 
 // The lead between the PC and a radio: moved to another radio, the PC's
 // device stays open and sees nothing of it.
@@ -35,7 +29,7 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         pc.serial_line.attach(&lead);
-        ASSERT_EQ(tuneStart(), 1);
+        ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
         ASSERT_STREQ(serial_nr, "QM440001");
         started_ = engine.frames().size();
     }
@@ -73,12 +67,12 @@ TEST_F(SessionRadioTest, TheSameRadioAnnouncingItselfAgainIsGreetedAndThenGetsTh
     engine.on_log = [this](const sim::LogEntry& e) {
         if (e.note == "request: serial number") engine.faults.noack = false;
     };
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), (std::vector<std::string>{kFrame, kAreYouThere, kSerialNumber, kFrame}));
     EXPECT_EQ(other_radio(), nullptr);
     EXPECT_EQ(pc.script_left(), 0u);  // no notice waited for a key
     // Greeted once, it is the session's radio again: the next frame goes straight out.
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start().size(), 5u);
 }
 
@@ -92,8 +86,7 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
     pc.key(pc::key::Enter, 2500);  // dismisses the notice
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     tuneData.mode = 0;
-    EXPECT_EQ(tuneData.sendTuneData(), 0);
-    EXPECT_TRUE(link_abandoned);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kOtherRadio);
     ASSERT_NE(other_radio(), nullptr);
     EXPECT_STREQ(other_radio(), "QM440002");
     EXPECT_EQ(other_radio_notice(),
@@ -107,16 +100,15 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
               "             Press any key               |");
     EXPECT_EQ(pc.last_frame().at(9, 22).attr, warning_atr[1]);
     // Nothing more goes out, not even a command the step would send next.
-    EXPECT_EQ(channel_switch(), 0);
-    EXPECT_TRUE(link_abandoned);
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{"B4 00 03 53 0A 14", kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{"B4 00 03 53 0A 14", kAreYouThere, kSerialNumber}));
     EXPECT_EQ(pc.script_left(), 0u);
 }
 
 TEST_F(SessionRadioTest, TryAgainOnThePortNoticeGreetsTheRadioBeforeTheFrame) {
     // The lead is plugged in again on the same radio: greeted, it gets the frame.
     replug_on_port_notice(&radio);
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), (std::vector<std::string>{kAreYouThere, kSerialNumber, kFrame}));
     EXPECT_EQ(other_radio(), nullptr);
     // The line is exactly these bytes: the greeting, then the frame.
@@ -131,30 +123,29 @@ TEST_F(SessionRadioTest, AnotherRadioBehindTryAgainGetsItsGreetingAndNothingElse
     replug_on_port_notice(&line);
     pc.keep_frames = true;
     pc.key(pc::key::Enter, 1500);  // dismisses the notice naming both radios
-    EXPECT_EQ(channel_switch(), 0);
+    EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
     EXPECT_STREQ(other_radio(), "QM440002");
     EXPECT_NE(other_radio_notice().find("On the line now:  QM440002"), std::string::npos) << other_radio_notice();
     EXPECT_NE(other_radio_notice().find("Being aligned:    QM440001"), std::string::npos);
-    EXPECT_EQ(channel_switch(), 0);
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
     EXPECT_TRUE(since_start().empty());
     // A new start-up, the radio switched on in alignment mode, takes it as the session's.
     second.power_on(pc.now_ms());
-    EXPECT_EQ(tuneStart(), 1);
+    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM440002");
     EXPECT_EQ(other_radio(), nullptr);
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
 }
 
 TEST_F(SessionRadioTest, ARadioThatDoesNotAnswerTheGreetingGetsNoFrameAndIsGreetedAtTheNextCommand) {
     engine.faults.silent = true;  // plugged in again, but not answering
     replug_on_port_notice(&radio);
     pc.key(pc::key::Esc, 800);  // on the "No answer from radio" line
-    EXPECT_EQ(channel_switch(), 0);
-    EXPECT_TRUE(link_abandoned);
+    EXPECT_EQ(channel_switch(), Outcome::kAbandoned);
     EXPECT_EQ(since_start(), std::vector<std::string>{kAreYouThere});
     engine.faults.silent = false;
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), (std::vector<std::string>{kAreYouThere, kAreYouThere, kSerialNumber, kFrame}));
 }
 
@@ -171,27 +162,27 @@ TEST_F(SessionRadioTest, ALineThatGoesAwayDuringACommandMakesItsRepeatGreetTheRa
     pc.key(pc::key::Esc, pc.clock() + 300);  // closes the error box
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     tuneData.mode = 0;
-    EXPECT_EQ(tuneData.sendTuneData(), 1);
-    EXPECT_EQ(frames_of(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
+    EXPECT_EQ(testing_talvo::hex_frames(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
 }
 
 TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNextOne) {
     // The lead went out and back in while nothing was sent: the device is
     // opened anew at the next command, another radio behind it.
-    EXPECT_EQ(channel_switch(), 1);
+    EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     sim::RadioEngine second("QM440002");
     sim::HeadlessRadio line(second, pc);
     pc.key(pc::key::Enter, pc.clock() + 300);  // dismisses the notice
-    EXPECT_EQ(channel_switch(), 0);
+    EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
     EXPECT_STREQ(other_radio(), "QM440002");
-    EXPECT_EQ(frames_of(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
+    EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
     EXPECT_EQ(since_start(), std::vector<std::string>{kFrame});
 }
 
 TEST_F(SessionRadioTest, ARadioLeavingAlignmentModeMayAnnounceItselfBeforeItAcknowledgesTheEnd) {
     engine.faults.late_ms = 500;
     engine.announce_delay_ms = 300;
-    EXPECT_EQ(tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), std::vector<std::string>{"D4 00 01 D5"});
     EXPECT_EQ(other_radio(), nullptr);
 }

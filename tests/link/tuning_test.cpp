@@ -13,7 +13,7 @@ TEST_P(TuneFrameTest, ALiveTuningCommandIsOneSixByteFrame) {
     const TuneCase& c = GetParam();
     tuneData.setTuneData(c.command, 0, 3, c.selector, c.value);
     tuneData.mode = c.mode;
-    EXPECT_EQ(tuneData.sendTuneData(), 1);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     ASSERT_EQ(frames().size(), 1u);
     EXPECT_EQ(frames()[0], c.frame);
     EXPECT_EQ(tuneData.mode, c.mode);  // stays for the next command
@@ -72,7 +72,7 @@ TEST_F(TuningTest, EscDuringAnUnacknowledgedCommandStopsTheRepeats) {
     engine.faults.noack = true;
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     pc.key(pc::key::Esc, 300);
-    EXPECT_EQ(tuneData.sendTuneData(), 0);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAbandoned);
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_EQ(pc.beeps.size(), 0u);
 }
@@ -97,7 +97,7 @@ TEST_F(TuningTest, ACommandStillUnacknowledgedAfterThreeAttemptsIsGivenUp) {
     pc.serial_line.attach(&peer);
     for (int i = 0; i < 5; ++i) pc.key(pc::key::Enter, 100 + 100 * i);
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
-    EXPECT_EQ(tuneData.sendTuneData(), 0);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kNotTaken);
     EXPECT_EQ(peer.frames, 3);
     EXPECT_EQ(pc.beeps.size(), 6u);  // three chirps
     EXPECT_EQ(pc.script_left(), 2u);
@@ -108,7 +108,7 @@ TEST_F(TuningTest, ALateAcknowledgementIsWaitedFor) {
     engine.faults.late_ms = 5000;
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     int32_t t0 = pc.clock();
-    EXPECT_EQ(tuneData.sendTuneData(), 1);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_GE(pc.clock() - t0, 500 + 11 + 16);
 }
@@ -118,9 +118,8 @@ TEST_F(TuningTest, EscOnThePortNoticeGivesUpTheCommandOtherKeysTryThePortAgain) 
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     pc.key(pc::key::Enter);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(tuneData.sendTuneData(), 0);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAbandoned);
     EXPECT_EQ(pc.serial_line.setups, 2) << "Enter tried the port again, Esc gave up";
-    EXPECT_TRUE(link_abandoned);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(frames().empty());
 }
@@ -136,7 +135,7 @@ TEST_F(TuningTest, AnyOtherKeyOnThePortNoticeSendsTheSameFrameAgainWithoutUsingA
         radio.plugged_in = true;
     };
     pc.key(pc::key::of_char(' '), 500);
-    EXPECT_EQ(send_command({0xB4, 0x00, 0x03, 0x01, 0x01}), 1);
+    EXPECT_EQ(send_command({0xB4, 0x00, 0x03, 0x01, 0x01}), Outcome::kAcknowledged);
     EXPECT_EQ(notices, 1);
     ASSERT_EQ(frames().size(), 1u);
     EXPECT_EQ(frames()[0], "B4 00 03 01 01 B9");

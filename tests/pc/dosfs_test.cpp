@@ -19,8 +19,6 @@
 #include "pc/terminal_signals.h"
 
 namespace {
-static testing_talvo::Reset reset_dosfs([] { dosfs::clear_faults(); });
-
 // What the critical-error handler was asked, and the answers it gives in turn.
 struct HandlerLog {
     std::vector<int> codes;

@@ -1,4 +1,4 @@
-#include "fixture.h"
+#include "bench_fixture.h"
 #include "tempdir.h"
 
 #include <filesystem>
@@ -11,20 +11,12 @@
 #include "shell/talvo.h"
 
 namespace {
-int run(std::vector<std::string> args) {
-    args.insert(args.begin(), "talvo");
-    std::vector<char*> argv;
-    for (auto& a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    return talvo_run(static_cast<int>(args.size()), argv.data());
-}
-
 const char kUsage0[] = "talvo [-h/?] [-c<n>] ";
 const char kBadCom[] = "                 ***   Bad COM port   ***";
 const char kBadOption[] = "                  ***   Bad Option   ***";
 }  // namespace
 
-class CommandLine : public TalvoTest {
+class CommandLine : public BenchTest {
 protected:
     TempDir dir;
 };
@@ -45,9 +37,8 @@ TEST_F(CommandLine, UsageAndErrorBoxesAtRow3Column3EndWithStatus1AfterAKey) {
         {{"-x", "-t/no-such-dir/trace.txt"}, kBadOption}, {{"-ttrace.txt", "-c3"}, kBadCom},
     };
     for (const auto& c : cases) {
-        pc::HeadlessPc box_pc;
-        pc::set_pc(&box_pc);
-        box_pc.keep_frames = true;
+        testing_talvo::Bench bench;
+        pc::HeadlessPc& box_pc = bench.pc;
         box_pc.key(pc::key::Space);
         EXPECT_EQ(run(c.args), 1) << c.args[0];
         // The notice's frame is at row 3, column 3; its text starts inside it.
@@ -60,7 +51,6 @@ TEST_F(CommandLine, UsageAndErrorBoxesAtRow3Column3EndWithStatus1AfterAKey) {
         EXPECT_EQ(box_pc.video.cursor_col, 22);
         EXPECT_EQ(box_pc.script_left(), 0u) << "the box waits for one key";
     }
-    pc::set_pc(&pc);
 }
 
 TEST_F(CommandLine, TheUsageTextIsShownLineByLine) {
@@ -114,9 +104,8 @@ TEST_F(CommandLine, AnExistingPathIsNotAnOptionAndIsExplainedWithoutAScreen) {
         {{dir.path()}, "talvo: " + dir.path() + " is a directory, not an option (-d<device>, -t<file>)\n"},
     };
     for (const auto& c : cases) {
-        pc::HeadlessPc quiet;
-        pc::set_pc(&quiet);
-        quiet.keep_frames = true;
+        testing_talvo::Bench bench;
+        pc::HeadlessPc& quiet = bench.pc;
         testing::internal::CaptureStderr();
         EXPECT_EQ(run(c.args), 1) << c.args.back();
         EXPECT_EQ(testing::internal::GetCapturedStderr(), c.says);
@@ -124,7 +113,6 @@ TEST_F(CommandLine, AnExistingPathIsNotAnOptionAndIsExplainedWithoutAScreen) {
         EXPECT_FALSE(std::filesystem::exists("TALVO.CFG")) << "nothing written";
     }
     EXPECT_EQ(TempDir::read("trace.txt").size(), 5u);
-    pc::set_pc(&pc);
 }
 
 TEST_F(CommandLine, ARememberedLeadIsUsedUnlessTheCommandLineNamesAPort) {

@@ -12,7 +12,6 @@
 namespace {
 // chirp() sounds two bursts.
 constexpr size_t kChirp = 2;
-static testing_talvo::Reset reset_faults([] { dosfs::clear_faults(); });
 
 class CritErrBox : public TalvoTest {
 protected:

@@ -1,11 +1,9 @@
-#include "fixture.h"
+#include "bench_fixture.h"
 #include "tempdir.h"
 
 #include <string>
 #include <vector>
 
-#include "HeadlessRadio.h"
-#include "RadioEngine.h"
 #include "state/BandSelect.h"
 #include "state/globals.h"
 #include "state/colours.h"
@@ -19,19 +17,12 @@ const char kVersionLine[] = "QM-4400 Alignment Software -- v 1.30";
 }
 
 // A whole run of the program on the headless PC against the simulated radio.
-class MainLoop : public TalvoTest {
+class MainLoop : public BenchTest {
 protected:
+    MainLoop() : BenchTest("QM440777") {}
     void SetUp() override {
-        TalvoTest::SetUp();
+        BenchTest::SetUp();
         pc.keep_frames = true;
-    }
-
-    int run(std::vector<std::string> args = {}) {
-        args.insert(args.begin(), "talvo");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return talvo_run(static_cast<int>(args.size()), argv.data());
     }
 
     // Keys that open a menu with its Alt key and choose an item by its hot letter.
@@ -52,16 +43,6 @@ protected:
         pc.key(pc::key::Esc, 900);
     }
 
-    std::vector<std::string> frames() const {
-        std::vector<std::string> f;
-        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
-        return f;
-    }
-    bool sent(const std::string& frame) const {
-        for (const auto& f : frames())
-            if (f == frame) return true;
-        return false;
-    }
     // The first kept screen on which `text` stands at row, col.
     const pc::Video* frame_with(int row, int col, const std::string& text) const {
         for (const auto& v : pc.frames)
@@ -70,8 +51,6 @@ protected:
     }
 
     TempDir dir;
-    sim::RadioEngine engine{"QM440777"};
-    sim::HeadlessRadio radio{engine, pc};
 };
 
 TEST_F(MainLoop, StartUpGreetsTheRadioAndDrawsTheMainScreen) {
@@ -205,14 +184,6 @@ TEST_F(MainLoop, ChangingTheComPortRestartsTheCycle) {
     EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 1);
 }
 
-namespace {
-bool screen_shows(const pc::HeadlessPc& pc, const std::string& text) {
-    for (const auto& v : pc.frames)
-        if (v.dump().find(text) != std::string::npos) return true;
-    return false;
-}
-}  // namespace
-
 TEST_F(MainLoop, EveryMenuCommandOpensItsScreenAndComesBackToTheMainScreen) {
     struct Command {
         uint16_t alt;
@@ -226,11 +197,8 @@ TEST_F(MainLoop, EveryMenuCommandOpensItsScreenAndComesBackToTheMainScreen) {
     };
     for (const auto& c : commands) {
         SCOPED_TRACE(c.shows);
-        pc::HeadlessPc run_pc;
-        pc::set_pc(&run_pc);
-        run_pc.keep_frames = true;
-        sim::RadioEngine radio_engine;
-        sim::HeadlessRadio attached(radio_engine, run_pc);
+        testing_talvo::Bench bench;
+        pc::HeadlessPc& run_pc = bench.pc;
         run_pc.key(pc::key::Enter);
         run_pc.key(c.alt, kOnMainScreen);
         run_pc.key(pc::key::of_char(static_cast<uint8_t>(c.hot)));
@@ -238,10 +206,9 @@ TEST_F(MainLoop, EveryMenuCommandOpensItsScreenAndComesBackToTheMainScreen) {
         run_pc.key(pc::key::AltF, 1200);  // after the screen has reset the radio
         run_pc.key(pc::key::of_char('x'));
         EXPECT_EQ(run(), 0);
-        EXPECT_TRUE(screen_shows(run_pc, c.shows)) << run_pc.frames.back().dump();
+        EXPECT_TRUE(testing_talvo::shown(run_pc, c.shows)) << run_pc.frames.back().dump();
         EXPECT_EQ(run_pc.script_left(), 0u);
     }
-    pc::set_pc(&pc);
 }
 
 TEST_F(MainLoop, QuitAfterAnAdjustmentAsksAndEndsAlignmentModeWhenConfirmed) {
@@ -283,7 +250,7 @@ TEST_F(MainLoop, AnUnconfirmedEndOfAlignmentKeepsTheProgramRunning) {
     pc.key(pc::key::Space);  // the notice that the radio did not confirm
     // The script ends with the program still waiting on the main screen.
     EXPECT_THROW(run(), pc::ScriptExhausted);
-    EXPECT_TRUE(screen_shows(pc, "The radio did not confirm the end of alignment."));
+    EXPECT_TRUE(shown("The radio did not confirm the end of alignment."));
     EXPECT_EQ(pc.frames.back().text(2, 20, 36), kVersionLine);
     EXPECT_EQ(data_edited, 1);
 }
@@ -331,22 +298,12 @@ void exit_twice(pc::HeadlessPc& p, int32_t at) {
     p.key(pc::key::Enter);
 }
 
-// A run of its own: a fresh PC, radio and directory, the globals reset.
+// A run of its own: a fresh directory, PC and radio, the globals reset.
 struct OwnRun {
     TempDir dir;
-    pc::HeadlessPc p;
-    sim::RadioEngine engine{"QM440777"};
-    sim::HeadlessRadio radio{engine, p};
-    OwnRun() {
-        pc::set_pc(&p);
-        testing_talvo::reset_program_state();
-        p.keep_frames = true;
-    }
-    std::vector<std::string> sent() const {
-        std::vector<std::string> f;
-        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
-        return f;
-    }
+    testing_talvo::Bench bench{"QM440777"};
+    pc::HeadlessPc& p = bench.pc;
+    std::vector<std::string> sent() const { return bench.frames(); }
 };
 
 const pc::Video* last_with(const pc::HeadlessPc& p, int row, int col, const std::string& text) {
@@ -392,12 +349,11 @@ TEST_F(MainLoop, AfterAChangeNoToTheDiscardQuestionKeepsBandFileValuesAndTheRadi
         EXPECT_EQ(quit->text(15, 61, 8), "VHF C   ");
         EXPECT_EQ(quit->text(6, 12, 4), "COM1");
         EXPECT_EQ(quit->at(5, 12).attr, 0x0F) << "the panel keeps the Mono colours";
-        EXPECT_FALSE(screen_shows(p, "<Path>")) << "no file dialog";
+        EXPECT_FALSE(testing_talvo::shown(p, "<Path>")) << "no file dialog";
         EXPECT_EQ(r.sent(), plain) << "nothing sent for the declined action; the change stored at the end";
         EXPECT_EQ(TempDir::read("TALVO.CFG"), plain_cfg) << "TALVO.CFG keeps its bytes";
         EXPECT_EQ(main_atr[1], 0x07) << "the Mono colours are back in memory";
     }
-    pc::set_pc(&pc);
 }
 
 // The keys that type a name into the file dialog's Name field and accept it.
@@ -474,7 +430,7 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
                 EXPECT_NE(sent.back(), "D4 00 01 D5") << "nothing left to store";
                 break;
             case Open:
-                EXPECT_TRUE(screen_shows(p, "<Path>"));
+                EXPECT_TRUE(testing_talvo::shown(p, "<Path>"));
                 ASSERT_GE(sent.size(), 2u);
                 EXPECT_EQ(sent[sent.size() - 2], "B4 00 06 13 08 B3 C8 80 D0") << "VHF C's test frequencies again";
                 EXPECT_EQ(sent.back(), "D4 00 01 D5");
@@ -483,11 +439,10 @@ TEST_F(MainLoop, AfterAChangeYesToTheDiscardQuestionGoesOnAsWithoutIt) {
                 EXPECT_EQ(com_port, 1);
                 EXPECT_EQ(TempDir::read("TALVO.CFG")[0], 0) << "Color";
                 EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 1);
-                EXPECT_TRUE(screen_shows(p, "Freq. Band"));
+                EXPECT_TRUE(testing_talvo::shown(p, "Freq. Band"));
                 break;
         }
     }
-    pc::set_pc(&pc);
 }
 
 TEST_F(MainLoop, WithNothingChangedTheBandStepAndOpenAskNothing) {
@@ -498,9 +453,9 @@ TEST_F(MainLoop, WithNothingChangedTheBandStepAndOpenAskNothing) {
     exit_program(kOnMainScreen + 400);
     EXPECT_EQ(run(), 0);
     EXPECT_EQ(pc.script_left(), 0u);
-    EXPECT_FALSE(screen_shows(pc, kDiscard));
+    EXPECT_FALSE(shown(kDiscard));
     EXPECT_NE(frame_with(5, 12, "LVHF_B.DEF"), nullptr);
-    EXPECT_TRUE(screen_shows(pc, "<Path>"));
+    EXPECT_TRUE(shown("<Path>"));
 }
 
 TEST_F(MainLoop, CtrlBreakDuringAStepWarnsOnItsAlignmentScreenOnceTheStepIsOver) {

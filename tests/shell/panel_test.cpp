@@ -1,9 +1,7 @@
-#include "fixture.h"
+#include "bench_fixture.h"
 
 #include <cstring>
 
-#include "HeadlessRadio.h"
-#include "RadioEngine.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
 #include "link/radio.h"
@@ -11,13 +9,10 @@
 #include "shell/params.h"
 #include "state/colours.h"
 
-using sim::hex;
-
-class Panel : public TalvoTest {
+class Panel : public BenchTest {
 protected:
     void SetUp() override {
-        TalvoTest::SetUp();
-        set_colors(0);
+        BenchTest::SetUp();
         allradiodata.chFreq[0] = 174.0;
         allradiodata.chFreq[1] = 160.0;
         allradiodata.chFreq[2] = 146.0;
@@ -43,13 +38,6 @@ protected:
         re_display = 0;
         param_panel.process_event(ev);
     }
-    std::vector<std::string> frames() const {
-        std::vector<std::string> f;
-        for (const auto& bytes : engine.frames()) f.push_back(hex(bytes));
-        return f;
-    }
-    sim::RadioEngine engine;
-    sim::HeadlessRadio radio{engine, pc};
 };
 
 TEST_F(Panel, ValuesStandBesideTheirLabelsInTheirAttributes) {

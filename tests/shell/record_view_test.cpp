@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-#include "fixture.h"
+#include "bench_fixture.h"
 #include "shell/record_view.h"
 #include "shell/talvo.h"
 #include "state/alignRecord.h"
@@ -13,17 +13,13 @@
 #include "toolkit/zEventQueue.h"
 
 namespace {
-testing_talvo::Reset reset_record([] { alignrecord.reset(); });
-
 // The list's frame starts at row 3, column 4; its rows at row 4.., the text at column 6.
 constexpr int kFirstRow = 4, kTextCol = 6;
 
-class ChangesView : public TalvoTest {
+class ChangesView : public BenchTest {
 protected:
     void SetUp() override {
-        TalvoTest::SetUp();
-        set_colors(0);
-        zEQ.reset();
+        BenchTest::SetUp();
         pc.keep_frames = true;
         for (int r = 0; r < pc::kRows; ++r)
             for (int c = 0; c < pc::kCols; ++c) pc.video.put(r, c, ';', 0x2A);
@@ -79,15 +75,8 @@ TEST_F(ChangesView, WithNothingChangedSaysSo) {
 }
 
 namespace {
-class RecordOption : public TalvoTest {
+class RecordOption : public BenchTest {
 protected:
-    int run(std::vector<std::string> args) {
-        args.insert(args.begin(), "talvo");
-        std::vector<char*> argv;
-        for (auto& a : args) argv.push_back(a.data());
-        argv.push_back(nullptr);
-        return talvo_run(static_cast<int>(args.size()), argv.data());
-    }
     TempDir dir;
 };
 }  // namespace

@@ -114,10 +114,10 @@ TEST_F(PtyRadioTest, TheProgramStartingAgainAtItsConnectionPromptMeetsTheRadioAn
     pc::TermiosSerial line(pty.path());
     sim::PollPc pcx(line);
     pc::set_pc(&pcx);
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     pcx.key(pc::key::Esc, 5000);  // the way out should it never announce
     auto t0 = Clock::now();
-    EXPECT_EQ(tuneStart(), 1);
+    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3000));
     stop();
     bool set_up = false;
@@ -132,7 +132,7 @@ TEST_F(PtyRadioTest, WithReannouncingOffTheRadioOnceGreetedStaysSilent) {
     pc::TermiosSerial line(pty.path());
     sim::PollPc pcx(line);
     pc::set_pc(&pcx);
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     pcx.key(pc::key::Esc, 1500);
-    EXPECT_EQ(tuneStart(), 2);
+    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
 }

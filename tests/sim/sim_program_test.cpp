@@ -89,9 +89,9 @@ TEST_F(SimProgramTest, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame) {
     pc::TermiosSerial line((dir / "radio").string());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(serial_nr, "QM4400E2");
-    EXPECT_EQ(tuneEnd(), 1);
+    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
     line.close();
 
     int status = stop();
@@ -110,9 +110,9 @@ TEST_F(SimProgramTest, HangingUpEndsTheProgramsExchange) {
     pc::TermiosSerial line((dir / "radio").string());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
-    ASSERT_EQ(tuneStart(), 1);
+    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
     pc.key(pc::key::Enter, 500);  // the communication error box
-    EXPECT_EQ(tuneEnd(), 0);
+    EXPECT_NE(tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(pc.beeps.size(), 2u);
     int status = 0;
     waitpid(pid, &status, 0);  // it has gone by itself

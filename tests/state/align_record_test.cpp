@@ -16,8 +16,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-testing_talvo::Reset reset_record([] { alignrecord.reset(); });
-
 // 2026-12-23 14:20:05 local time, one hour east of UTC.
 constexpr int64_t kEpoch = 1798032005;
 constexpr long kGmtoff = 3600;

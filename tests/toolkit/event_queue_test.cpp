@@ -1,9 +1,5 @@
 #include "toolkit_fixture.h"
 
-// The event queue is a global of the toolkit: no event or timer of one test
-// may reach the next.
-static testing_talvo::Reset reset_queue([] { zEQ.reset(); });
-
 class EventQueueTest : public TalvoTest {};
 
 TEST_F(EventQueueTest, TimerEventComesWhenItsTicksHavePassed) {
