@@ -18,13 +18,7 @@
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
 constexpr size_t kNoticeWidth = 70;
-
-std::string fit(std::string s) {
-    if (s.size() > kLineWidth) s.resize(kLineWidth);
-    return s;
-}
 
 std::string band_name() {
     int b = bandSelect.band >= 0 && bandSelect.band <= 6 ? bandSelect.band : 0;
@@ -63,7 +57,7 @@ void alignScreen::say(const std::string& text) {
     if (!message_) return;
     message_->normal();
     message_->rowcol(0, 0);
-    message_->puts(fit(text).c_str());
+    message_->puts(autoAlign::fit(text).c_str());
     message_->cleareol();
     pc::the_pc().flush();
 }

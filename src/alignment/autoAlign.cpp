@@ -12,14 +12,8 @@ using instrument::Target;
 
 namespace {
 
-constexpr size_t kLineWidth = 80;
 // How often the instrument is asked for a carrier while the technician keys.
 constexpr int kCarrierPollMs = 200;
-
-std::string fit(std::string s) {
-    if (s.size() > kLineWidth) s.resize(kLineWidth);
-    return s;
-}
 
 int decimals(const Target& t) { return t.kind == Target::kValue && t.tol >= 1 ? 1 : 2; }
 
@@ -30,6 +24,12 @@ std::string number(double v, int places) {
 }
 
 }  // namespace
+
+std::string autoAlign::fit(std::string s) {
+    constexpr size_t kLineWidth = 80;
+    if (s.size() > kLineWidth) s.resize(kLineWidth);
+    return s;
+}
 
 bool autoAlign::transmits(Measure m) { return m == Measure::kPower || m == Measure::kDeviation; }
 

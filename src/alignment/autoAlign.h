@@ -54,6 +54,8 @@ public:
     // (max: a reading is taken, it passes; open: the squelch opens).
     autoOutcome verify(const autoRow& row, const instrument::Target& target, double freq_hz);
 
+    // What the message line shows of a text: its first 80 characters.
+    static std::string fit(std::string s);
     // Whether a measurement is made with the radio transmitting.
     static bool transmits(instrument::Measure m);
     // "50.0 +/- 1.0 W", "max dB", "open".
