@@ -38,7 +38,7 @@ void PollPc::key(uint16_t word, int32_t after_ms) {
     input_.push_back({ev, now_ms() + after_ms});
 }
 
-pc::Pc::Wake PollPc::wait(int32_t deadline, bool serial, bool input) {
+pc::Pc::Wake PollPc::wait(int32_t deadline, bool serial, bool input, pc::Watch also) {
     ++waits;
     if (on_wait) on_wait();
     for (;;) {
@@ -49,10 +49,11 @@ pc::Pc::Wake PollPc::wait(int32_t deadline, bool serial, bool input) {
         if (input && !input_.empty() && (until < 0 || input_.front().at_ms < until)) until = input_.front().at_ms;
         // Without a limit, look again every second (nothing else can change meanwhile).
         int timeout = until < 0 ? 1000 : static_cast<int>(until - now);
-        pollfd p{serial ? line_.poll_fd() : -1, POLLIN, 0};
-        int r = ::poll(&p, 1, timeout);
+        pollfd p[2] = {{serial ? line_.poll_fd() : -1, POLLIN, 0}, {also.fd, also.events, 0}};
+        int r = ::poll(p, 2, timeout);
         if (r < 0 && errno != EINTR) return kTimedOut;
-        if (r > 0 && p.revents) return kSerialReady;
+        if (r > 0 && p[0].revents) return kSerialReady;
+        if (r > 0 && p[1].revents) return kWatchReady;
     }
 }
 

@@ -17,7 +17,7 @@ public:
     explicit PollPc(pc::SerialLine& line);
 
     int32_t clock() override;
-    Wake wait(int32_t deadline, bool serial, bool input = true) override;
+    Wake wait(int32_t deadline, bool serial, bool input = true, pc::Watch also = pc::Watch{-1, 0}) override;
     bool input_pending() override;
     bool read_input(pc::Input& ev) override;
     void beep(int ms) override { beeps.push_back(ms); }

@@ -72,6 +72,7 @@ private:
         static constexpr valueId levels[3] = {valueId::txPwrHigh, valueId::txPwrMid, valueId::txPwrLow};
         return radio_value(levels[row - 1]);
     }
+    const char* autoName() const override { return "power"; }
     void format(int row) override { formatPower(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
@@ -139,6 +140,7 @@ private:
     enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
     enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
 
+    const char* autoName() const override { return "deviation"; }
     void format(int row) override { formatTxDev(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void end() override {

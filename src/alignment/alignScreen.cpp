@@ -17,47 +17,62 @@
 #include "toolkit/zScreenArea.h"
 #include "widgets/Number_editor.h"
 
-namespace {
-constexpr int kLabelWidth = 17;
-}
-
 void alignScreen::run(const char* title, const char* name) {
     name_ = name ? name : title;
     auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);
     auto menu = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message.get(), nullptr, 1);
     menu->title(title);
+    // F5, F6 and F7 come back as keys the list leaves to the screen.
+    menu->pass_outside = true;
+    menu_ = menu.get();
+    message_ = message.get();
     start();
     for (;;) {
         // Another radio on the line: the screen closes, the cycle starts again.
         if (other_radio()) break;
         int code = menu->select(0);
         if (code == zMenu::kCancel || (code > 0 && (code & zMenu::kF1Bit))) break;
+        if (code == zMenu::kPass && menu->last_event.type == pc::kKey) {
+            uint16_t k = static_cast<uint16_t>(menu->last_event.code);
+            if (k == pc::key::F5 || k == pc::key::F6 || k == pc::key::F7) autoKey(k);
+        }
         if (code <= 0) continue;
         int n = rows_.count;
-        given_up_ = false;
-        taken_ = false;
-        alignrecord.next_step();
         if (code <= n)
-            action(code, kEdit);
+            rowAction(code, kEdit);
         else if (code > zMenu::kPgUpOffset && code <= zMenu::kPgUpOffset + n)
-            action(code -= zMenu::kPgUpOffset, kUp);
+            rowAction(code - zMenu::kPgUpOffset, kUp);
         else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
-            action(code -= zMenu::kPgDnOffset, kDown);
-        // Set when a value has gone to the radio, also when it did not change.
-        if (taken_) data_edited = 1;
-        format(code);
-        menu->refresh();
-        // A Ctrl-Break pressed while the row's value was on its way.
-        warn_kept_break();
+            rowAction(code - zMenu::kPgDnOffset, kDown);
     }
     given_up_ = false;
     end();
+    menu_ = nullptr;
+    message_ = nullptr;
     menu.reset();
     message.reset();
 }
 
+void alignScreen::rowAction(int row, Change how) {
+    given_up_ = false;
+    taken_ = false;
+    alignrecord.next_step();
+    action(row, how);
+    // Set when a value has gone to the radio, also when it did not change.
+    if (taken_) data_edited = 1;
+    format(row);
+    menu_->refresh();
+    // A Ctrl-Break pressed while the row's value was on its way.
+    warn_kept_break();
+}
+
 bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col) {
+    if (how == kQuery) return false;
+    if (how == kSet) {
+        v = alignClamp(set_to_, max);
+        return true;
+    }
     if (how == kEdit) {
         display::set_attr(menu1_atr[4]);
         Number_editor ed(width, 0, max);
@@ -76,6 +91,7 @@ bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t w
 }
 
 void alignFormat(char* text, int size, const char* fmt, ...) {
+    constexpr int kLabelWidth = alignScreen::kLabelWidth;
     if (size <= kLabelWidth) return;
     va_list ap;
     va_start(ap, fmt);

@@ -6,23 +6,36 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 
 #include "link/radio.h"
 #include "state/radioValues.h"
 #include "toolkit/zTypes.h"
 
 class allRadioData;
+class zMenu;
+class zScreenArea;
+struct autoRow;
+struct autoOutcome;
+struct recordChange;
+namespace instrument {
+struct Target;
+}
 
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
 
 class alignScreen {
 public:
-    // How the technician asked to change a row.
-    enum Change { kEdit, kUp, kDown };
+    // How the technician asked to change a row; an automatic alignment
+    // sets a value (kSet) and asks which value a row steps (kQuery: the row
+    // sends its preparation frames, the value itself nothing).
+    enum Change { kEdit, kUp, kDown, kSet, kQuery };
 
     alignScreen(const zMenuData& rows, const zBitVec& allowed, allRadioData& d) : d_(d), rows_(rows), allowed_(allowed) {}
     virtual ~alignScreen() = default;
+
+    static constexpr int kLabelWidth = 17;  // a row's text before its value
 
     // Formats the rows, opens the list with its title, runs start(), serves
     // row actions until the technician leaves, runs end() and closes.  The
@@ -36,15 +49,21 @@ protected:
     // The row action for row (1..N).
     virtual void action(int row, Change how) = 0;
     virtual void end() {}
+    // The screen's name in targets.txt (general, tone, power, deviation,
+    // receive).
+    virtual const char* autoName() const = 0;
 
     // The common part of a row action: v stepped by one, or typed in a field
     // of `width` at screen row row + 5, column `col`.  Values stop at their
     // ends: a step beyond 0 or max rings the bell, the editor takes only a
     // number from 0 to max, and Esc leaves the editor with the value as it
     // was.  False in those cases: v is unchanged and nothing is to be sent.
-    static bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
+    // kSet sets v to the value asked for (within 0..max); kQuery changes
+    // nothing and notes v and `what` for the automatic alignment.
+    bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
     // The same within the limits and the editor width of `what`.
-    static bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
+    bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
+        if (how == kQuery) query_ = {&v, &what};
         return change(v, row, how, what.max, what.width, col);
     }
 
@@ -98,6 +117,27 @@ private:
     const char* name_ = "";
     bool given_up_ = false;
     bool taken_ = false;  // the radio took a value of the current row action
+    zMenu* menu_ = nullptr;
+    zScreenArea* message_ = nullptr;
+
+    // One action of a row, as a key asks for it: the action, the record's
+    // step, the data edited, the row redrawn.
+    void rowAction(int row, Change how);
+
+    // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
+    void autoKey(uint16_t key);
+    // What an automatic run needs of a row; false when it steps no value.
+    bool describe(int row, autoRow& r);
+    void recordRun(int row, const instrument::Target& t, const autoOutcome& o, bool verify) const;
+    // The row's label: its text before the value.
+    std::string label(int row) const;
+    // On the message line.
+    void say(const std::string& text);
+    int16_t set_to_ = 0;  // kSet's value
+    struct Query {
+        int16_t* value = nullptr;
+        const radioValue* what = nullptr;
+    } query_;
 
     // The alignment record's line of a value step.
     void record(const ValueStep& step, int16_t to, bool taken) const;

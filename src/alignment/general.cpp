@@ -82,6 +82,7 @@ public:
     explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
 
 private:
+    const char* autoName() const override { return "general"; }
     void format(int row) override {
         switch (row) {
             case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
@@ -149,6 +150,7 @@ public:
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
+    const char* autoName() const override { return "tone"; }
     void format(int row) override {
         switch (row) {
             case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;

@@ -34,6 +34,7 @@ public:
     explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed, d) {}
 
 private:
+    const char* autoName() const override { return "receive"; }
     void format(int row) override {
         bool w = d_.wide != 0;
         switch (row) {

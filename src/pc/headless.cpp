@@ -1,5 +1,10 @@
 #include "pc/headless.h"
 
+#include <poll.h>
+#include <time.h>
+
+#include <algorithm>
+
 namespace pc {
 
 bool HeadlessSerial::setup() {
@@ -72,7 +77,7 @@ bool HeadlessPc::read_input(Input& ev) {
     return true;
 }
 
-Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input) {
+Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input, Watch also) {
     ++waits;
     flush();
     for (;;) {
@@ -84,6 +89,28 @@ Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input) {
             if (next_serial >= 0 && next_serial <= now) return kSerialReady;
         }
         if (deadline >= 0 && now >= deadline) return kTimedOut;
+        if (also.fd >= 0) {
+            // A real descriptor (an instrument on 127.0.0.1) is waited for in
+            // real time, up to the next thing of the script; the clock then
+            // moves on by the time waited.
+            int32_t next = deadline;
+            if (input && !script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
+            int ms = next < 0 ? 60000 : std::max(0, next * 10 - ms_);
+            pollfd p{also.fd, also.events, 0};
+            timespec t0, t1;
+            clock_gettime(CLOCK_MONOTONIC, &t0);
+            int r = ::poll(&p, 1, ms);
+            clock_gettime(CLOCK_MONOTONIC, &t1);
+            int32_t took = static_cast<int32_t>((t1.tv_sec - t0.tv_sec) * 1000 + (t1.tv_nsec - t0.tv_nsec) / 1000000);
+            if (r > 0) {
+                ms_ += took;
+                tick_seconds();
+                return kWatchReady;
+            }
+            ms_ = next < 0 ? ms_ + took : std::max(ms_ + took, next * 10);
+            tick_seconds();
+            continue;
+        }
         // Jump to the earliest thing that can happen.
         int32_t next = deadline;
         if (input && !script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;

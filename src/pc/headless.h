@@ -73,7 +73,7 @@ public:
     void advance_ms(int32_t ms) { ms_ += ms; }
     int read_step_ms = 1;
 
-    Wake wait(int32_t deadline, bool serial, bool input = true) override;
+    Wake wait(int32_t deadline, bool serial, bool input = true, Watch also = Watch{-1, 0}) override;
     bool input_pending() override;
     bool read_input(Input& ev) override;
     void beep(int ms) override { beeps.push_back(ms); }

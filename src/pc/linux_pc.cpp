@@ -213,11 +213,11 @@ void LinuxPc::beep(int ms) {
     last_bell_ms_ = now_ms();
 }
 
-Pc::Wake LinuxPc::wait(int32_t deadline, bool serial, bool input) {
-    return wait_ms(deadline < 0 ? -1 : static_cast<int64_t>(deadline) * 10, serial, input);
+Pc::Wake LinuxPc::wait(int32_t deadline, bool serial, bool input, Watch also) {
+    return wait_ms(deadline < 0 ? -1 : static_cast<int64_t>(deadline) * 10, serial, input, also);
 }
 
-Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
+Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input, Watch also) {
     for (;;) {
         check_resize();
         if (running_ && too_small()) wait_until_big_enough();
@@ -240,19 +240,20 @@ Pc::Wake LinuxPc::wait_ms(int64_t deadline, bool serial, bool input) {
         int64_t esc = decoder_.deadline_ms();
         if (input && esc >= 0) no_later_than(esc - now);
 
-        if (poll_step(timeout, serial ? serial_->poll_fd() : -1, decoder_)) {
+        Wake woke = poll_step(timeout, serial ? serial_->poll_fd() : -1, decoder_, also);
+        if (woke != kTimedOut) {
             // A hang-up or error on the line wakes the reader too, who then sees the failure.
             if (input) {
                 decoder_.tick(now_ms());
                 if (!decoder_.empty()) return kInputReady;
             }
-            return kSerialReady;
+            return woke;
         }
     }
 }
 
-bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
-    struct pollfd fds[3];
+Pc::Wake LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into, Watch also) {
+    struct pollfd fds[4];
     nfds_t n = 0;
     int tty_at = running_ ? static_cast<int>(n) : -1;
     if (tty_at >= 0) fds[n++] = {STDIN_FILENO, POLLIN, 0};
@@ -261,6 +262,8 @@ bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
     if (wake_at >= 0) fds[n++] = {wake, POLLIN, 0};
     int serial_at = serial_fd >= 0 ? static_cast<int>(n) : -1;
     if (serial_at >= 0) fds[n++] = {serial_fd, POLLIN, 0};
+    int also_at = also.fd >= 0 ? static_cast<int>(n) : -1;
+    if (also_at >= 0) fds[n++] = {also.fd, also.events, 0};
 
     // The line's own work once it has been quiet (a trace's burst) comes due within this wait.
     int32_t idle_due = serial_->idle_due();
@@ -274,7 +277,7 @@ bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
     if (idle_due >= 0 && clock() >= idle_due) serial_->idle();
     if (r < 0) {
         if (errno != EINTR) pause_after_poll_error();
-        return false;
+        return kTimedOut;
     }
     if (wake_at >= 0 && fds[wake_at].revents) terminal_signals::drain_wake();
     if (tty_at >= 0) {
@@ -283,7 +286,9 @@ bool LinuxPc::poll_step(int64_t timeout, int serial_fd, KeyDecoder& into) {
         else if (fds[tty_at].revents & (POLLHUP | POLLERR | POLLNVAL))
             hung_up();
     }
-    return serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL));
+    if (serial_at >= 0 && (fds[serial_at].revents & (POLLIN | POLLHUP | POLLERR | POLLNVAL))) return kSerialReady;
+    if (also_at >= 0 && fds[also_at].revents) return kWatchReady;
+    return kTimedOut;
 }
 
 void LinuxPc::show_small_message(const std::string& hold) {

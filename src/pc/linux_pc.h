@@ -44,7 +44,7 @@ public:
     std::function<std::string()> small_terminal_hold;
 
     int32_t clock() override;
-    Wake wait(int32_t deadline, bool serial, bool input = true) override;
+    Wake wait(int32_t deadline, bool serial, bool input = true, Watch also = Watch{-1, 0}) override;
     bool input_pending() override;
     bool read_input(Input& ev) override;
     void beep(int ms) override;
@@ -57,11 +57,12 @@ private:
     LinuxPc();
     bool start(std::string& error);
     int64_t now_ms() const;
-    Wake wait_ms(int64_t deadline_ms, bool serial, bool input);
+    Wake wait_ms(int64_t deadline_ms, bool serial, bool input, Watch also = Watch{-1, 0});
     // One poll over the terminal, the wake pipe and (serial_fd >= 0) the serial
     // line, for up to `timeout` ms (negative: no limit); what the terminal
-    // sent goes to `into`.  True when the serial line is ready for its reader.
-    bool poll_step(int64_t timeout, int serial_fd, KeyDecoder& into);
+    // sent goes to `into`.  kSerialReady when the serial line is ready for its
+    // reader, kWatchReady when `also` is, else kTimedOut.
+    Wake poll_step(int64_t timeout, int serial_fd, KeyDecoder& into, Watch also = Watch{-1, 0});
     // Reads what the terminal has sent, without blocking.
     void pump_input();
     // Reads once from the terminal (poll said it is readable).

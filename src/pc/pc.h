@@ -113,6 +113,12 @@ public:
     virtual void idle() {}
 };
 
+// One more descriptor a wait of the PC watches (an instrument's connection).
+struct Watch {
+    int fd;        // none when negative
+    short events;  // POLLIN, POLLOUT; a hang-up or error wakes it too
+};
+
 // The PC.  Everything the program does to the outside goes through here.
 class Pc {
 public:
@@ -128,9 +134,11 @@ public:
     // serial line, or the clock reaches `deadline` (a negative deadline waits
     // without limit).  Calls on_second whenever the wall-clock second changes
     // meanwhile.  Returns what woke it.  A wait that watches neither input
-    // nor serial is a plain sleep to the deadline.
-    enum Wake { kTimedOut = 0, kInputReady = 1, kSerialReady = 2 };
-    virtual Wake wait(int32_t deadline, bool serial, bool input = true) = 0;
+    // nor serial is a plain sleep to the deadline.  `also` is one more
+    // descriptor the same wait watches (an instrument's connection), so that
+    // a wait for an instrument still sees the keyboard.
+    enum Wake { kTimedOut = 0, kInputReady = 1, kSerialReady = 2, kWatchReady = 3 };
+    virtual Wake wait(int32_t deadline, bool serial, bool input = true, Watch also = Watch{-1, 0}) = 0;
 
     // Non-blocking input.
     virtual bool input_pending() = 0;

@@ -55,6 +55,11 @@ Options parse_options(int argc, char** argv) {
                 if (a[2] == '\0') return stop(a, 2);
                 opt.device = a + 2;
                 break;
+            case 'i':
+                // The address is looked at when the instrument is connected.
+                if (a[2] == '\0') return stop(a, 2);
+                opt.instrument = a + 2;
+                break;
             default:
                 return stop(a, 2);
         }
@@ -79,10 +84,13 @@ void print_after_box(const Options& opt) {
     switch (opt.box) {
         case 0:
             std::fputs(
-                "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-t<file>] [-v<n>] | -r<serial>\n"
+                "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-i<address>] [-t<file>] [-v<n>]\n"
+                "       talvo -r<serial>\n"
                 "  -h, -?       this message\n"
                 "  -c<n>        use COM1 (-c1) or COM2 (-c2); COM3, COM4 in Files/Configure\n"
                 "  -d<device>   use this serial device (a USB lead): -d/dev/ttyUSB0, -dttyUSB0\n"
+                "  -i<address>  the service monitor, kept in TALVO.INS; -inone: none, and forgotten\n"
+                "               tcp:HOST[:PORT] vxi11:HOST serial:DEVICE[,BAUD] usbtmc:/dev/usbtmcN\n"
                 "  -t<file>     append a trace of every byte to and from the radio to the file\n"
                 "  -v<n>        accepted for compatibility (a video mode): clears the screen\n"
                 "  -r<serial>   print the radio's alignment record (records/<serial>.log) and end\n"

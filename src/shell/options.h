@@ -17,6 +17,7 @@ struct Options {
     std::string device;       // -d<device>, as typed
     std::string trace;        // -t<file>, the last one given
     std::string record;       // -r<serial>: print that radio's record and end
+    std::string instrument;   // -i<address>, as typed; "none" forgets the remembered one
 
     bool ends() const { return box >= 0 || path || !record.empty(); }
 };

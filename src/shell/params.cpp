@@ -1,5 +1,6 @@
 #include "shell/params.h"
 
+#include "alignment/benchInstrument.h"
 #include "files/Directory.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
@@ -49,6 +50,13 @@ void disp_params() {
     display::printf("%-14s", shown_name(curr_file, 14).c_str());
     display::move(6, 12);
     display::printf("%-*.*s", static_cast<int>(kPortNameWidth), static_cast<int>(kPortNameWidth), port_name().c_str());
+    // Below Bandwidth: the service monitor's profile, or none.
+    display::set_attr(main_atr[1]);
+    display::move(6, 54);
+    display::printf("Instrument");
+    display::set_attr(main_atr[4]);
+    display::move(6, 66);
+    display::printf("%-14.14s", bench.panel_name().c_str());
 }
 
 void paramPanel::update_cursor() { display::cursor_to(15 + 2 * d_.cursor, 61); }

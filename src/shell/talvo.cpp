@@ -5,9 +5,12 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <strings.h>
 #include <unistd.h>
 
+#include "alignment/benchInstrument.h"
 #include "alignment/screens.h"
+#include "instrument/ins_file.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
@@ -114,8 +117,29 @@ void draw_main_texts(zScreenArea& w) {
 bool quit_unconfirmed = false;
 // A record that cannot be written is said once on the message line, where it
 // stays until the next command.  True when it was said.
-bool tell_record_problem(zTUI& tui) {
-    std::string said = alignrecord.take_message();
+// What connecting the instrument at start came to, for the message line once.
+std::string instrument_said;
+bool instrument_pending = false;
+
+// Connects the service monitor once, after the radio: an instrument that
+// cannot be reached or is not known is said once, and TALVO works without.
+void connect_instrument() {
+    instrument_pending = false;
+    const std::string address = bench.address();
+    instrument::Status s = bench.connect(address);
+    // An instrument that answered *IDN? is the one to use next time.
+    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
+    if (!s.ok()) {
+        std::string text = s.text;
+        if (text.rfind(address + ": ", 0) == 0) text.erase(0, address.size() + 2);  // named once
+        instrument_said = " Instrument " + address + ": " + text + "; working without it";
+    }
+    else if (!bench.problems().empty())
+        instrument_said = " " + bench.problems().front();
+    if (instrument_said.size() > 80) instrument_said.resize(80);
+}
+
+bool tell_message(zTUI& tui, std::string said) {
     if (said.empty()) return false;
     zScreenArea& line = tui.area(1);
     line.hilite();
@@ -125,6 +149,8 @@ bool tell_record_problem(zTUI& tui) {
     line.normal();
     return true;
 }
+
+bool tell_record_problem(zTUI& tui) { return tell_message(tui, alignrecord.take_message()); }
 
 // EXit: true when the program is to end.
 bool quit_flow(zTUI& tui) {
@@ -228,6 +254,7 @@ int16_t connect_radio(bool& connected) {
     delay(110);
     ToneReset();
     if (other_radio()) return 0;
+    if (instrument_pending) connect_instrument();
     return kOpenMainScreen;
 }
 
@@ -269,6 +296,8 @@ int16_t dispatch(Cycle& cycle) {
         // exchange is over.
         warn_kept_break();
         if (tell_record_problem(tui)) redraw_status = 0;
+        if (tell_message(tui, std::move(instrument_said))) redraw_status = 0;
+        instrument_said.clear();
         display::cursor_show(true);
         int16_t ignored = 0;
         int r = tui.source(ev, ignored, redraw_status);
@@ -348,6 +377,22 @@ int16_t talvo() {
     return dispatch(cycle);
 }
 
+static void setup_instrument(const std::string& option) {
+    std::string address = option;
+    if (strcasecmp(option.c_str(), "none") == 0) {
+        // No instrument this time, and none remembered for the next.
+        instrument::forget_remembered(start_dir);
+        address.clear();
+    } else if (address.empty()) {
+        address = instrument::read_remembered(start_dir);
+    }
+    bench.forget();
+    if (address.empty()) return;
+    bench.load(start_dir);
+    bench.connect_later(address);
+    instrument_pending = true;
+}
+
 int talvo_run(int argc, char** argv) { return talvo_run(parse_options(argc, argv)); }
 
 int talvo_run(const Options& opt) {
@@ -369,6 +414,7 @@ int talvo_run(const Options& opt) {
     }
     if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
     if (opt.box >= 0) return usage_box(opt.box);
+    setup_instrument(opt.instrument);
 
     while (talvo() != 1) {
     }

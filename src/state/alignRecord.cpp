@@ -221,10 +221,30 @@ void alignRecord::start(const char* serial, const char* band, const char* file, 
                        device_details(device ? device : ""));
 }
 
-std::string alignRecord::value_details(const recordChange& c) const {
+std::string alignRecord::place_details(const recordChange& c) const {
     std::string s = c.screen + ", " + c.name;
     if (c.channel >= 1 && c.channel <= 3) s += std::string(", ") + kChannelNames[c.channel - 1];
     if (c.wide >= 0) s += c.wide ? ", Wide" : ", Narrow";
+    return s;
+}
+
+void alignRecord::autoRun(const recordAuto& run) {
+    std::string s = value_details(run.where);
+    if (!run.reading.empty()) s += ", " + run.reading;
+    s += ", target " + run.target + ", " + std::to_string(run.steps) + (run.steps == 1 ? " step" : " steps");
+    if (!run.result.empty()) s += ", " + run.result;
+    event("auto", s);
+}
+
+void alignRecord::verified(const recordChange& where, const std::string& reading, const std::string& target,
+                           bool pass) {
+    char value[16];
+    std::snprintf(value, sizeof value, ", %3d", where.to);
+    event("verify", place_details(where) + value + ", " + reading + ", target " + target + (pass ? ", pass" : ", fail"));
+}
+
+std::string alignRecord::value_details(const recordChange& c) const {
+    std::string s = place_details(c);
     char numbers[32];
     std::snprintf(numbers, sizeof numbers, ", %3d -> %3d", c.from, c.to);
     return s + numbers;

@@ -7,6 +7,8 @@
 //   2026-12-23 14:20:50  band       UHF F, file UHF_F.DEF
 //   2026-12-23 14:20:50  discarded  changes not stored in the radio
 //   2026-12-23 14:21:02  not taken  TX Power, High Power, High,  30 ->  31
+//   2026-12-23 14:21:10  auto       General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, target 50.0 +/- 1.0 W, 6 steps
+//   2026-12-23 14:21:30  verify     General Alignment, TX Power, Mid, 137, 50.1 W, target 50.0 +/- 1.0 W, pass
 //   2026-12-23 14:21:40  saved      /home/bench/job17.adj
 //   2026-12-23 14:22:00  end        stored in radio
 //
@@ -45,6 +47,16 @@ struct recordChange {
     }
 };
 
+// An automatic alignment of one row: where and from what to what, as a
+// change; what was read there, what it was aligned to, in how many steps.
+struct recordAuto {
+    recordChange where;
+    std::string reading;  // with its unit: "50.2 W"; empty when none was taken
+    std::string target;   // "50.0 +/- 1.0 W", "max dB", "open"
+    int steps = 0;
+    std::string result;   // empty when the target was met, else why not ("target not reached", "stopped")
+};
+
 class alignRecord {
 public:
     enum End { kStored, kNotConfirmed, kNothingToStore, kRestart, kOtherRadio, kQuitTooSmall };
@@ -67,6 +79,10 @@ public:
     // Said once the changes are gone (the other values read), not when the
     // technician agrees to lose them.
     void discarded(const std::string& what = "changes not stored in the radio");
+    // An automatic alignment of a row (its steps are value lines of their own).
+    void autoRun(const recordAuto& run);
+    // A row measured at its value against its target.
+    void verified(const recordChange& where, const std::string& reading, const std::string& target, bool pass);
     // The session's end; the record is closed.  `detail` follows the reason
     // (the serial number of the other radio).
     void end(End how, const std::string& detail = "");
@@ -105,6 +121,7 @@ private:
     void event(const char* what, const std::string& details);
     std::string stamped(const char* what, const std::string& details);
     std::string value_details(const recordChange& c) const;
+    std::string place_details(const recordChange& c) const;
     void now(int64_t& epoch, long& gmtoff);
 
     bool active_ = false;

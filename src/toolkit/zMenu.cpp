@@ -138,7 +138,11 @@ int zMenu::select(int start) {
         int first = next_allowed(0, 1);
         if (first) cur_ = first;
     }
-    move_to(cur_);
+    if (hold_)
+        draw_item(cur_, true);
+    else
+        move_to(cur_);
+    hold_ = false;
     return zModal::run(kMenuPolicy, &last_event, [this](const zEvent& ev) -> std::optional<int> {
         if (ev.type == pc::kKey) {
             uint16_t k = static_cast<uint16_t>(ev.code);

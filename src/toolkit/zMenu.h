@@ -47,6 +47,9 @@ public:
     // items, Home/End go to the first/last allowed item; a left press or a
     // drag with the left button held moves the highlight.
     int select(int start = 0);
+    // The next select() leaves the comment line as it stands (a result shown
+    // there) until the highlight moves.
+    void hold_comment() { hold_ = true; }
     void refresh();  // redraw the items from their texts
     int current() const { return cur_; }
     zBox& box() { return *box_; }
@@ -75,4 +78,5 @@ private:
     std::unique_ptr<zBox> box_;
     int width_ = 0;  // inner width: widest text + 2
     int cur_ = 1;
+    bool hold_ = false;
 };

@@ -14,7 +14,7 @@ while IFS='|' read -r opt text after; do
   screen | grep -qF -- "$after" || fail "$opt: not left on the terminal: $after"
   tmux kill-server 2>/dev/null || true
 done <<'CASES'
--h|talvo [-h/?] [-c<n>]|usage: talvo [-h|-?] [-c<n>] [-d<device>] [-t<file>] [-v<n>]
+-h|talvo [-h/?] [-c<n>]|usage: talvo [-h|-?] [-c<n>] [-d<device>] [-i<address>] [-t<file>] [-v<n>]
 -H|talvo [-h/?] [-c<n>]|usage: talvo
 -?|talvo [-h/?] [-c<n>]|usage: talvo
 /?|talvo [-h/?] [-c<n>]|usage: talvo

@@ -162,6 +162,26 @@ e2e_sim_log() {
 # sim_started: the simulator's line is there and its log has begun.
 sim_started() { [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ]; }
 
+# e2e_sim_monitor LOG [simulator options]: as e2e_sim_log, with the service
+# monitor on a free loopback port; MONITOR is its address (tcp:127.0.0.1:PORT).
+MONITOR=""
+e2e_sim_monitor() {
+  local log=$1
+  shift
+  SIM_LOG="$E2E_DIR/$log"
+  SIM_T0=$(e2e_now_ms)
+  "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" --monitor tcp:127.0.0.1:0 "$@" \
+    >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
+  SIM_PID=$!
+  local i
+  for i in $(seq 50); do
+    MONITOR=$(sed -n 's/^\(tcp:127\.0\.0\.1:[0-9]*\)$/\1/p' "$E2E_DIR/sim.out" 2>/dev/null || true)
+    [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ] && [ -n "$MONITOR" ] && return 0
+    sleep 0.1
+  done
+  fail "the simulator with its monitor did not start"
+}
+
 # e2e_sim_stop: end the simulated radio (the line vanishes with it) and wait
 # until its line is gone.
 e2e_sim_stop() {

@@ -1,3 +1,6 @@
+#include <poll.h>
+#include <unistd.h>
+
 #include "fixture.h"
 
 using HeadlessPcTest = TalvoTest;
@@ -31,4 +34,18 @@ TEST(BiosKeys, AltLettersCarryTheirScanCodes) {
     EXPECT_EQ(pc::key::alt_of('A'), pc::key::AltA);
     EXPECT_EQ(pc::key::alt_of('x'), pc::key::AltX);
     EXPECT_EQ(pc::key::of_char('Y'), 0x1559);
+}
+
+TEST_F(HeadlessPcTest, AWaitWatchingADescriptorWakesWhenItIsReadyAndElseMovesTheClockToItsDeadline) {
+    int p[2];
+    ASSERT_EQ(pipe(p), 0);
+    int32_t t0 = pc.clock();
+    EXPECT_EQ(pc.wait(t0 + 5, false, true, pc::Watch{p[0], POLLIN}), pc::Pc::kTimedOut);
+    EXPECT_GE(pc.clock(), t0 + 5);
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    EXPECT_EQ(pc.wait(-1, false, true, pc::Watch{p[0], POLLIN}), pc::Pc::kWatchReady);
+    pc.key(pc::key::Esc);
+    EXPECT_EQ(pc.wait(-1, false, true, pc::Watch{p[0], POLLIN}), pc::Pc::kInputReady) << "a key comes first";
+    close(p[0]);
+    close(p[1]);
 }

@@ -327,6 +327,38 @@ TEST(LinuxPc, WaitEndsAtItsDeadlineOrWhenTheSerialLineHasAByte) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
+TEST(LinuxPc, AWaitWatchingAnotherDescriptorWakesForItAndStillForAKey) {
+    int other[2];
+    ASSERT_EQ(pipe(other), 0);
+    PtyChild c;
+    c.start(80, 25, [&other](int fd) {
+        ::close(other[1]);
+        auto p = pc::make_linux_pc();
+        if (!p) _exit(91);
+        report(fd, "ready");
+        pc::Watch w{other[0], POLLIN};
+        int32_t t0 = p->clock();
+        pc::Pc::Wake got = p->wait(t0 + 20, false, true, w);
+        report(fd, got == pc::Pc::kTimedOut && p->clock() >= t0 + 20 ? "timed out" : "wrong");
+        got = p->wait(-1, false, true, w);
+        report(fd, got == pc::Pc::kWatchReady ? "watched" : "wrong");
+        char b;
+        (void)!::read(other[0], &b, 1);
+        got = p->wait(-1, false, true, w);
+        pc::Input ev;
+        report(fd, got == pc::Pc::kInputReady && p->read_input(ev) && ev.code == pc::key::Esc ? "key" : "wrong");
+    });
+    ::close(other[0]);
+    ASSERT_TRUE(c.expect_report("ready"));
+    EXPECT_TRUE(c.expect_report("timed out"));
+    ASSERT_EQ(::write(other[1], "1", 1), 1);
+    EXPECT_TRUE(c.expect_report("watched"));
+    c.send("\x1b");
+    EXPECT_TRUE(c.expect_report("key"));
+    ::close(other[1]);
+    EXPECT_EQ(c.wait_exit(), 0);
+}
+
 TEST(LinuxPc, BeepsInABurstRingTheBellOnceAndTakeTheirTime) {
     PtyChild c;
     c.start(80, 25, [](int fd) {

@@ -31,7 +31,7 @@ TEST_F(CommandLine, UsageAndErrorBoxesAtRow3Column3EndWithStatus1AfterAKey) {
         {{"-h"}, kUsage0},       {{"-H"}, kUsage0},       {{"-?"}, kUsage0},      {{"/?"}, kUsage0},
         {{"-c3"}, kBadCom},      {{"-c4"}, kBadCom},      {{"-c"}, kBadCom},      {{"-c", "2"}, kBadCom},
         {{"-x"}, kBadOption},    {{"-"}, kBadOption},     {{"junk", "-x"}, kBadOption},
-        {{"/h"}, kUsage0},       {{"/"}, kBadOption},     {{"-t"}, kBadOption},   {{"-d"}, kBadOption},
+        {{"/h"}, kUsage0},       {{"/"}, kBadOption},     {{"-t"}, kBadOption},   {{"-d"}, kBadOption},   {{"-i"}, kBadOption},
         // The trace option is one option among the others.
         {{"-h", "-ttrace.txt"}, kUsage0},                 {{"-ttrace.txt", "-x"}, kBadOption},
         {{"-x", "-t/no-such-dir/trace.txt"}, kBadOption}, {{"-ttrace.txt", "-c3"}, kBadCom},

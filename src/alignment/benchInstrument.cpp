@@ -1,0 +1,76 @@
+#include "alignment/benchInstrument.h"
+
+#include "link/radio.h"
+#include "pc/pc.h"
+#include "state/BandSelect.h"
+
+benchInstrument bench;
+
+namespace {
+
+// The instrument's waits block in the PC's one wait, so that the keyboard
+// is read on the way: Esc ends the wait, Ctrl-Break is kept for later as in
+// the radio's waits.
+class KeyWaiter : public instrument::Waiter {
+public:
+    Woke wait(int fd, short events, int64_t deadline_ms) override {
+        pc::Pc& pc = pc::the_pc();
+        int64_t left = deadline_ms - instrument::now_ms();
+        // On the PC's clock, so that a headless clock jumps a settling time.
+        int32_t until = pc.clock() + static_cast<int32_t>(left <= 0 ? 0 : (left + 9) / 10);
+        for (;;) {
+            if (chk_ESC_Key()) return kCancelled;
+            if (pc.clock() >= until) return kTimedOut;
+            pc::Pc::Wake w = pc.wait(until, false, true, pc::Watch{fd, events});
+            if (w == pc::Pc::kWatchReady) return kReady;
+        }
+    }
+};
+
+KeyWaiter key_waiter;
+
+}  // namespace
+
+benchInstrument::benchInstrument() : session_(key_waiter) {}
+
+instrument::Waiter& benchInstrument::waiter() { return key_waiter; }
+
+void benchInstrument::load(const std::string& cfg_dir) {
+    problems_.clear();
+    profiles_ = instrument::load_profiles(instrument::profile_dirs(cfg_dir), problems_);
+    instrument::BandNames bands(band_str, band_str + 7);
+    std::string error;
+    if (!targets_.load(instrument::shipped_targets_path(), cfg_dir + "/targets.txt", bands, error))
+        problems_.push_back(error);
+}
+
+void benchInstrument::set(std::vector<instrument::Profile> profiles, instrument::Targets targets) {
+    profiles_ = std::move(profiles);
+    targets_ = std::move(targets);
+}
+
+instrument::Status benchInstrument::connect(const std::string& address) {
+    address_ = address;
+    session_.close();
+    if (address.empty()) return {};
+    return session_.open(address, profiles_);
+}
+
+bool benchInstrument::ready(std::string& why) {
+    if (session_.is_open()) return true;
+    if (address_.empty()) {
+        why = "No instrument: start TALVO with -i<address> to align automatically";
+        return false;
+    }
+    instrument::Status s = session_.open(address_, profiles_);
+    if (s.ok()) return true;
+    why = "Instrument " + address_ + ": " + s.text;
+    return false;
+}
+
+void benchInstrument::fault() { session_.close(); }
+
+std::string benchInstrument::panel_name() const {
+    const instrument::Profile* p = session_.profile();
+    return p ? p->name.substr(0, 14) : "none";
+}

@@ -1,0 +1,275 @@
+// One row aligned and verified automatically against a small SCPI instrument
+// on 127.0.0.1 whose readings follow the value the row last stepped to: what
+// is stepped, what goes back, and what the technician is told.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+
+#include "alignment/autoAlign.h"
+#include "alignment/benchInstrument.h"
+#include "fixture.h"
+#include "instrument/fake_scpi.h"
+#include "instrument/search.h"
+
+using namespace instrument;
+
+namespace {
+
+const char kIdn[] = "TALVO Bench,QM4400-SIM,0042,1.0";
+
+Profile sim_profile() {
+    Profile p;
+    std::string error;
+    EXPECT_TRUE(parse_profile("[instrument]\nname = Sim\nmatch = QM4400-SIM\nerror = SYST:ERR?\ntimeout_ms = 300\n"
+                              "level_max_dbm = -10\n"
+                              "[power]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:POW?\nsettle_ms = 100\n"
+                              "[carrier]\nquery = MEAS:TX:CARR?\n"
+                              "[sinad]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SINAD?\n"
+                              "[squelch]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SQU?\n",
+                              "sim.ins", p, error))
+        << error;
+    return p;
+}
+
+Target target(const std::string& line) {
+    Targets t;
+    std::vector<Target> out;
+    std::string error;
+    EXPECT_TRUE(t.parse(line + "\n", "targets.txt", {"UHF D"}, out, error)) << error;
+    return out.empty() ? Target{} : out[0];
+}
+
+// The radio's side: a value the row steps, and a transmitter whose power
+// rises with it (0.25 W a step above 40, so 50 W is reached at 200).
+struct Bench {
+    std::atomic<int> value{128};
+    std::atomic<int> carrier_off_for{0};  // carrier queries still answered 0
+    std::atomic<int> released_after{0};   // in a receiver's run: carrier queries still answered 1
+    std::atomic<bool> receiving{false};
+    std::atomic<int> answered{0};         // power readings given
+    // How the instrument goes wrong after `fault_after` power readings.
+    enum Fault { kNone, kDrop, kSilent, kGarbage, kError } fault = kNone;
+    int fault_after = 1000;
+    std::vector<int> steps;
+
+    FakeScpi::Handler handler() {
+        return [this](const std::string& line) -> FakeScpi::Answer {
+            if (line == "*IDN?") return {kIdn};
+            if (line == "*OPC?") return {"1"};
+            bool faulty = answered >= fault_after;
+            if (line == "SYST:ERR?")
+                return {faulty && fault == kError ? "-230,\"Data corrupt or stale\"" : "0,\"No error\""};
+            // The technician keys for a transmitter's run and releases for a receiver's.
+            if (line.rfind("RFAN:FREQ", 0) == 0) receiving = false;
+            if (line.rfind("SOUR:RF:LEV", 0) == 0) receiving = true;
+            if (line == "MEAS:TX:CARR?") {
+                if (receiving) return {released_after-- > 0 ? "1" : "0"};
+                return {carrier_off_for-- > 0 ? "0" : "1"};
+            }
+            if (line == "MEAS:TX:POW?") {
+                if (faulty && fault == kDrop) return FakeScpi::Answer{"", 0, false, true};
+                if (faulty && fault == kSilent) return FakeScpi::nothing();
+                ++answered;
+                if (faulty && fault == kGarbage) return {"OVERLOAD"};
+                char buf[32];
+                std::snprintf(buf, sizeof buf, "%.2f", 0.25 * value - 0.0);
+                return {buf};
+            }
+            if (line == "MEAS:RX:SQU?") return {value >= 90 ? "1" : "0"};
+            return FakeScpi::nothing();
+        };
+    }
+    autoRow row(const std::string& label = "TX Power") {
+        autoRow r;
+        r.label = label;
+        r.max = 255;
+        r.value = value;
+        r.step = [this](int v) {
+            steps.push_back(v);
+            value = v;
+            return autoRow::kTaken;
+        };
+        return r;
+    }
+};
+
+class AutoAlignTest : public TalvoTest {
+protected:
+    void open(FakeScpi& scpi) {
+        bench.set({sim_profile()}, Targets{});
+        Status s = bench.connect(scpi.address());
+        ASSERT_TRUE(s.ok()) << s.text;
+    }
+    autoAlign runner() {
+        return autoAlign(bench.session(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
+    }
+    void TearDown() override {
+        bench.forget();
+        TalvoTest::TearDown();
+    }
+    std::vector<std::string> said;
+};
+
+const char kTxPower[] = "general \"TX Power\" * 50 1.0 W power";
+
+}  // namespace
+
+TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnStepsAndTheResultIsSaid) {
+    Bench b;
+    b.value = 20;  // 5 W: far below
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    EXPECT_LE(std::fabs(0.25 * o.to - 50.0), 1.0);
+    EXPECT_EQ(b.value, o.to) << "the radio is left at the value found";
+    EXPECT_LE(o.steps, target_step_limit(0, 255));
+    EXPECT_EQ(o.from, 20);
+    char want[100];
+    std::snprintf(want, sizeof want, "TX Power %.1f W at %d (target 50.0 +/- 1.0), %d steps", 0.25 * o.to, o.to,
+                  o.steps);
+    EXPECT_EQ(o.text, want);
+    // The setup goes out once, with the test channel's frequency.
+    std::vector<std::string> lines = scpi.received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "RFAN:FREQ 440500000"), 1);
+    for (const std::string& s : said) EXPECT_LE(s.size(), 80u) << s;
+    ASSERT_FALSE(said.empty());
+    EXPECT_NE(said.back().find("TX Power: step"), std::string::npos) << said.back();
+}
+
+TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
+    Bench b;
+    b.carrier_off_for = 3;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "TX Power: Press and hold PTT   <Esc> stops");
+    // No power reading was taken before the carrier came.
+    std::vector<std::string> lines = scpi.received();
+    auto first_power = std::find(lines.begin(), lines.end(), "MEAS:TX:POW?");
+    EXPECT_EQ(std::count(lines.begin(), first_power, "MEAS:TX:CARR?"), 4);
+
+    // The carrier goes in the middle of the run: the run waits and goes on.
+    Bench c;
+    c.value = 20;
+    FakeScpi scpi2(c.handler());
+    open(scpi2);
+    said.clear();
+    autoAlign r = runner();
+    autoRow row = c.row();
+    auto step = row.step;
+    row.step = [&](int v) {
+        if (c.steps.size() == 1) c.carrier_off_for = 2;
+        return step(v);
+    };
+    o = r.align(row, target(kTxPower), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    EXPECT_NE(std::find(said.begin(), said.end(), "TX Power: carrier lost. Press and hold PTT   <Esc> stops"),
+              said.end());
+}
+
+TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
+    Bench b;
+    b.released_after = 3;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoOutcome o =
+        runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-118"), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.front(), "Squelch: release PTT   <Esc> stops");
+    std::vector<std::string> lines = scpi.received();
+    auto first = std::find(lines.begin(), lines.end(), "MEAS:RX:SQU?");
+    EXPECT_EQ(std::count(lines.begin(), first, "MEAS:TX:CARR?"), 4) << "no squelch reading while keyed";
+}
+
+TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
+    Bench b;
+    b.value = 20;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    pc.key(pc::key::Esc, pc.clock() + 30);  // during the second settling time
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kCancelled);
+    EXPECT_EQ(o.text, "TX Power: stopped, back at 20");
+    ASSERT_GE(b.steps.size(), 2u);
+    EXPECT_EQ(b.steps.back(), 20);
+    EXPECT_EQ(b.value, 20);
+}
+
+TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappened) {
+    struct Case {
+        Bench::Fault fault;
+        const char* words;  // in the notice
+    } cases[] = {
+        {Bench::kDrop, "TX Power: "},
+        {Bench::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
+        {Bench::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
+        {Bench::kError, "reports -230,\"Data corrupt or stale\""},
+    };
+    for (const Case& c : cases) {
+        Bench b;
+        b.value = 20;
+        b.fault = c.fault;
+        b.fault_after = 2;
+        FakeScpi scpi(b.handler());
+        open(scpi);
+        autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+        EXPECT_EQ(o.kind, autoOutcome::kFault) << c.words << ": " << o.text;
+        EXPECT_NE(o.text.find(c.words), std::string::npos) << o.text;
+        EXPECT_NE(o.text.find("back at 20"), std::string::npos) << o.text;
+        EXPECT_EQ(b.value, 20) << c.words;
+        EXPECT_EQ(o.to, 20);
+    }
+}
+
+TEST_F(AutoAlignTest, AGeneratorLevelAboveTheCapIsRefusedWithNothingSentNorStepped) {
+    Bench b;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    scpi.clear_received();
+    autoOutcome o = runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-5"),
+                                   440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kRefused);
+    EXPECT_NE(o.text.find("above the instrument's cap of -10 dBm"), std::string::npos) << o.text;
+    EXPECT_TRUE(b.steps.empty());
+    EXPECT_TRUE(scpi.received().empty());
+}
+
+TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
+    Bench b;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    b.value = 200;
+    autoOutcome o = runner().verify(b.row(), target(kTxPower), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kReached);
+    EXPECT_EQ(o.text, "TX Power 50.0 W at 200 (target 50.0 +/- 1.0): pass");
+    b.value = 100;
+    o = runner().verify(b.row(), target(kTxPower), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kNotReached);
+    EXPECT_EQ(o.text, "TX Power 25.0 W at 100 (target 50.0 +/- 1.0): FAIL");
+    o = runner().verify(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-118"), 440.5e6);
+    EXPECT_EQ(o.text, "Squelch open at 100 (target open): pass");
+    EXPECT_TRUE(b.steps.empty()) << "verify changes no value";
+}
+
+TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtTheNearestValue) {
+    Bench b;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoOutcome o =
+        runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-118"), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    EXPECT_EQ(o.to, 90);
+    EXPECT_EQ(b.value, 90);
+    // 80 W needs 320: beyond the end.
+    b.value = 128;
+    o = runner().align(b.row(), target("general \"TX Power\" * 80 1.0 W power"), 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kNotReached) << o.text;
+    EXPECT_EQ(o.to, 255);
+    EXPECT_NE(o.text.find("at 255 (target 80.0 +/- 1.0)"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("target not reached"), std::string::npos) << o.text;
+}
