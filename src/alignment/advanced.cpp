@@ -279,6 +279,11 @@ private:
     void fsk(Change how) {
         encoderOff();
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
+        // With its rate Off the radio sends no FSK: nothing to measure.
+        if (how == kQuery && inTable(d_.fskIdx, 3) == 0) {
+            unmeasurable("choose the FSK rate first (RETURN): Off sends no FSK");
+            return;
+        }
         if (how == kEdit) {
             d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));

@@ -114,7 +114,14 @@ void alignScreen::autoKey(uint16_t key) {
             continue;
         }
         autoRow r;
-        if (!describe(row, r)) continue;
+        if (!describe(row, r)) {
+            if (query_.why) {
+                ++asked;
+                last = lab + ": " + query_.why;
+                if (first_miss.empty()) first_miss = last;
+            }
+            continue;
+        }
         ++asked;
         double freq_hz = d_.chFreq[chIndex(d_.channel)] * 1e6;
         autoOutcome o = verify ? runner.verify(r, *t, freq_hz) : runner.align(r, *t, freq_hz);

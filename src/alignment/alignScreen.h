@@ -61,6 +61,9 @@ protected:
     // kSet sets v to the value asked for (within 0..max); kQuery changes
     // nothing and notes v and `what` for the automatic alignment.
     bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
+    // kQuery's answer for a row that cannot be measured as it stands (what
+    // the technician must do first); the automatic alignment says it.
+    void unmeasurable(const char* why) { query_ = {nullptr, nullptr, why}; }
     // The same within the limits and the editor width of `what`.
     bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
         if (how == kQuery) query_ = {&v, &what};
@@ -137,6 +140,7 @@ private:
     struct Query {
         int16_t* value = nullptr;
         const radioValue* what = nullptr;
+        const char* why = nullptr;  // the row cannot be measured as it stands
     } query_;
 
     // The alignment record's line of a value step.

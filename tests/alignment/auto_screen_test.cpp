@@ -230,3 +230,19 @@ TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNext
     EXPECT_EQ(scpi.connections(), 2);
     EXPECT_EQ(trimmed(message()).rfind("TX Power 40.0 W at 160", 0), 0u) << message();
 }
+
+TEST_F(AutoScreen, TheFskRowWithItsRateOffSaysWhatToDoFirstAndStepsNothing) {
+    FakeScpi scpi(monitor());
+    connect(scpi, "deviation \"FSK Deviation\" * 4.2 0.2 kHz deviation\n");
+    allradiodata.fskIdx = 0;  // Off
+    for (int i = 0; i < 5; ++i) later(Down);
+    later(F5);
+    later(Esc);
+    editAdvTxDev();
+    EXPECT_EQ(trimmed(message()), "FSK Deviation: choose the FSK rate first (RETURN): Off sends no FSK");
+    for (const std::string& f : frames()) {
+        EXPECT_EQ(f.rfind("B4 00 03 46", 0), std::string::npos) << "an FSK level went out: " << f;
+        EXPECT_EQ(f.rfind("B4 00 03 66", 0), std::string::npos) << "an FSK level went out: " << f;
+    }
+    EXPECT_TRUE(lines_with(record_after_start(), "auto").empty());
+}
