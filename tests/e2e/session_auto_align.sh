@@ -87,17 +87,19 @@ keys F6
 wait_for "TX Deviation: " 300
 wait_for "rows aligned" 10
 log=$(ls "$E2E_DIR"/work/records/*.log)
-# Every row that its value can bring to the target is aligned (the FSK row
-# transmits nothing while its rate is Off; DTMF's level steps may be coarser
-# than its tolerance on a unit): Max., CTCSS, DCS and five-tone deviation.
-for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "5TOne Deviation"; do
+# Every row with a target is aligned but FSK, which transmits nothing while
+# its rate is Off: its row says so.
+for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "DTMF Deviation" "5TOne Deviation"; do
   line=$(grep "  auto       TX Deviation, $r, " "$log" | tail -1)
   [ -n "$line" ] || fail "no auto line for $r"
   case $line in *"not reached"* | *stopped*) fail "TX Deviation $r: $line" ;; esac
 done
+grep -q "  auto       TX Deviation, FSK Deviation, " "$log" && fail "an FSK run with its rate Off"
+screen | grep -q "5 of 6 rows aligned; FSK Deviation: choose the FSK rate first" ||
+  fail "F6's result on TX Deviation: $(row 24)"
 keys F7
 wait_for "rows pass" 90
-for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "5TOne Deviation"; do
+for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "DTMF Deviation" "5TOne Deviation"; do
   grep "  verify     TX Deviation, $r, " "$log" | tail -1 | grep -q ", pass$" || fail "TX Deviation $r does not pass: $(grep "verify     TX Deviation, $r" "$log")"
 done
 keys Escape
