@@ -3,7 +3,9 @@
 // holds: the power from the mid channel's high power level, the squelch open
 // up to a value.  The radio's state is read by the instrument's thread only
 // while the screen waits for the reply, so the two never touch it at once.
+#include <algorithm>
 #include <atomic>
+#include <mutex>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -245,4 +247,49 @@ TEST_F(AutoScreen, TheFskRowWithItsRateOffSaysWhatToDoFirstAndStepsNothing) {
         EXPECT_EQ(f.rfind("B4 00 03 66", 0), std::string::npos) << "an FSK level went out: " << f;
     }
     EXPECT_TRUE(lines_with(record_after_start(), "auto").empty());
+}
+
+// Another maker's monitor: other command names, a status field before the
+// reading, power in milliwatts; only its profile says so.
+TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile) {
+    std::vector<std::string> heard;
+    std::mutex heard_lock;
+    FakeScpi scpi([this, &heard, &heard_lock](const std::string& line) -> FakeScpi::Answer {
+        {
+            std::lock_guard<std::mutex> l(heard_lock);
+            heard.push_back(line);
+        }
+        if (line == "*IDN?") return {"Acme Test,SM-9000,77,3.1"};
+        if (line == "*OPC?") return {"1"};
+        if (line == "STAT:ERR?") return {"+0,\"No error\""};
+        if (line == "TX:CARRIER?") return {"0,1"};
+        if (line == "FETCH:RF:POWER?") return {"0," + std::to_string(250.0 * engine.state.power[0][1])};
+        return FakeScpi::nothing();
+    });
+    Profile p;
+    std::string error;
+    ASSERT_TRUE(parse_profile("[instrument]\nname = Acme SM-9000 monitor\nmatch = SM-9[0-9]{3}\n"
+                              "init = SYS:PRESET;MODE TX\nerror = STAT:ERR?\ntimeout_ms = 300\n"
+                              "[power]\nsetup = TX:FREQ {freq_hz}\nquery = FETCH:RF:POWER?\nfield = 2\n"
+                              "scale = 0.001\nsettle_ms = 50\naverage = 2\n"
+                              "[carrier]\nquery = TX:CARRIER?\nfield = 2\n",
+                              "acme.ins", p, error))
+        << error;
+    Targets t;
+    std::vector<Target> lines;
+    ASSERT_TRUE(t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, error)) << error;
+    t.set(lines, {});
+    bench.set({p}, t);
+    Status s = bench.connect(scpi.address());
+    ASSERT_TRUE(s.ok()) << s.text;
+    allradiodata.chFreq[1] = 470.0;  // the mid test channel
+    later(F5);
+    later(Esc);
+    editGeneral();
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 160);  // 40 W
+    EXPECT_EQ(trimmed(message()).rfind("TX Power 40.0 W at 160 (target 40.0 +/- 1.0), ", 0), 0u) << message();
+    std::lock_guard<std::mutex> l(heard_lock);
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "MODE TX"), heard.end()) << "the profile's init";
+    EXPECT_NE(std::find(heard.begin(), heard.end(), "TX:FREQ 470000000"), heard.end()) << "the setup with the frequency";
+    EXPECT_EQ(std::find(heard.begin(), heard.end(), "MEAS:TX:POW?"), heard.end()) << "no command of another profile";
 }
