@@ -18,7 +18,54 @@ namespace {
 
 const char* const kPlaceholders[] = {"freq_hz", "tone_hz", "level_v", "level_dbm", "af_on"};
 
+// The C library expands a counted repetition ({m,n}) into copies of what it
+// repeats, and x+ into xx*, so nested counts multiply: "(a{1,200}){1,200}"
+// or "I++++++++++++++++++++" take gigabytes and minutes to compile.  A
+// pattern that names an *IDN? reply needs nothing of the kind: its counts
+// (a + counting 2) may multiply to 1000.
+constexpr size_t kMaxPattern = 256;
+constexpr double kMaxRepeats = 1000;
+
+bool too_complex(const std::string& re) {
+    if (re.size() > kMaxPattern) return true;
+    double product = 1;
+    for (size_t i = 0; i < re.size(); ++i) {
+        if (re[i] == '\\') {
+            ++i;
+            continue;
+        }
+        // x+ is compiled as xx*: each + doubles what it repeats.
+        if (re[i] == '+') {
+            product *= 2;
+            if (product > kMaxRepeats) return true;
+            continue;
+        }
+        if (re[i] != '{') continue;
+        // The larger bound of {m}, {m,} or {m,n}.
+        double bound = 0, n = 0;
+        bool digits = false;
+        for (size_t j = i + 1; j < re.size() && re[j] != '}'; ++j) {
+            if (re[j] >= '0' && re[j] <= '9') {
+                n = n * 10 + (re[j] - '0');
+                digits = true;
+                if (n > kMaxRepeats) return true;
+            } else {
+                bound = std::max(bound, n);
+                n = 0;
+            }
+        }
+        bound = std::max(bound, n);
+        if (digits) product *= std::max(bound, 1.0);
+        if (product > kMaxRepeats) return true;
+    }
+    return false;
+}
+
 bool compile(const std::string& re, regex_t& out, std::string& error) {
+    if (too_complex(re)) {
+        error = "too long, or too many repetitions (their counts, a + as 2, multiply to more than 1000)";
+        return false;
+    }
     int rc = regcomp(&out, re.c_str(), REG_EXTENDED | REG_NOSUB);
     if (rc == 0) return true;
     char buf[160];

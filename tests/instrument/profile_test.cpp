@@ -75,6 +75,10 @@ TEST(ProfileReader, EveryBadLineIsReportedWithItsFileAndLine) {
         {"[instrument]\nname=a\nname=b\n", "p.ins:3: 'name' given twice (first on line 2)"},
         {"[instrument]\ncolour = red\n", "p.ins:2: unknown key 'colour' in [instrument]"},
         {"[instrument]\nmatch = (QM\n", "p.ins:2: match is not a valid regular expression"},
+        // Nested counts the C library would expand into gigabytes.
+        {"[instrument]\nmatch = (a{1,200}){1,200}{1,200}\n", "p.ins:2: match is not a valid regular expression: too long"},
+        {"[instrument]\nmatch = ((x{0,10}){0,10}){0,11}\n", "p.ins:2: match is not a valid regular expression: too long"},
+        {"[instrument]\nmatch = QM4400-SI++++++++++M\n", "p.ins:2: match is not a valid regular expression: too long"},
         {"[instrument]\ntimeout_ms = soon\n", "p.ins:2: timeout_ms must be a whole number"},
         {"[instrument]\ntimeout_ms = 0\n", "p.ins:2: timeout_ms must be a whole number"},
         {"[instrument]\nlevel_max_dbm = high\n", "p.ins:2: level_max_dbm must be a number"},
