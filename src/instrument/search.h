@@ -5,6 +5,8 @@
 
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace instrument {
 
@@ -37,7 +39,9 @@ int target_step_limit(int lo, int hi);
 
 // Steps towards `target` (within `tol`) from `start`: a secant on the
 // readings, kept inside a bracket once the target is crossed and halved when
-// the secant gains too little.  The response may rise or fall with the value.
+// the secant gains too little; before the bracket no step goes further than
+// a quarter of the range, since the response may be far from linear (flat
+// near its ends).  The response may rise or fall with the value.
 SearchResult search_target(int lo, int hi, int start, double target, double tol, const ProbeFn& probe);
 
 // The value giving the highest reading (golden-section search), in at most
@@ -49,5 +53,28 @@ SearchResult search_peak(int lo, int hi, const ProbeFn& probe);
 // the target search's steps.  When the squelch opens everywhere or nowhere
 // the value given is `start`.  On kFailed the caller puts the value back.
 SearchResult search_open(int lo, int hi, int start, const ProbeFn& probe);
+
+// A verification at `value`, which the radio holds: kReached passes,
+// kNotReached fails (`reason` says why), kFailed is a probe that failed.
+// `points` are the values read with their readings, in the order read; the
+// value's own reading is `reading`.
+struct CheckResult {
+    Outcome outcome = Outcome::kFailed;
+    double reading = 0;
+    std::vector<std::pair<int, double>> points;
+    std::string reason;
+    bool passed() const { return outcome == Outcome::kReached; }
+};
+
+// Whether `value` is the peak: reads value, then value - 1 and value + 1
+// (those within lo..hi).  Passes when no neighbour reads more than `noise`
+// above the value's reading and, with `has_min`, the reading is `min` or
+// more.
+CheckResult check_peak(int lo, int hi, int value, double noise, bool has_min, double min, const ProbeFn& probe);
+
+// Whether `value` is the squelch's boundary: open at value (a reading of
+// 0.5 or more), and closed one step tighter, that is at value - 1 or value +
+// 1 (whichever lie within lo..hi; the squelch may tighten either way).
+CheckResult check_open(int lo, int hi, int value, const ProbeFn& probe);
 
 }  // namespace instrument
