@@ -101,7 +101,7 @@ void alignScreen::autoKey(uint16_t key) {
     bool stopped = false;
     for (int row : rows) {
         const std::string lab = label(row);
-        const instrument::Target* t = bench.targets().find(autoName(), lab, band);
+        const instrument::Target* t = bench.targets().find(std::string(autoName()) + "/" + lab, d_.wide, band);
         if (!t) {
             if (key == pc::key::F5) {
                 last = lab + ": no target for " + band + " in targets.txt";

@@ -39,9 +39,7 @@ void benchInstrument::load(const std::string& cfg_dir) {
     problems_.clear();
     profiles_ = instrument::load_profiles(instrument::profile_dirs(cfg_dir), problems_);
     instrument::BandNames bands(band_str, band_str + 7);
-    std::string error;
-    if (!targets_.load(instrument::shipped_targets_path(), cfg_dir + "/targets.txt", bands, error))
-        problems_.push_back(error);
+    targets_.load(instrument::shipped_targets_path(), cfg_dir + "/targets.txt", bands, problems_);
 }
 
 void benchInstrument::set(std::vector<instrument::Profile> profiles, instrument::Targets targets) {

@@ -35,8 +35,9 @@ Profile sim_profile() {
 Target target(const std::string& line) {
     Targets t;
     std::vector<Target> out;
-    std::string error;
-    EXPECT_TRUE(t.parse(line + "\n", "targets.txt", {"UHF D"}, out, error)) << error;
+    std::vector<std::string> problems;
+    t.parse(line + "\n", "targets.txt", {"UHF D"}, out, problems);
+    EXPECT_TRUE(problems.empty()) << problems.front();
     return out.empty() ? Target{} : out[0];
 }
 

@@ -62,8 +62,9 @@ protected:
             << error;
         Targets t;
         std::vector<Target> lines;
-        ASSERT_TRUE(t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, error))
-            << error;
+        std::vector<std::string> problems;
+        t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+        ASSERT_TRUE(problems.empty()) << problems.front();
         t.set(lines, {});
         bench.set({p}, t);
         Status s = bench.connect(scpi.address());
@@ -277,7 +278,9 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
         << error;
     Targets t;
     std::vector<Target> lines;
-    ASSERT_TRUE(t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, error)) << error;
+    std::vector<std::string> problems;
+    t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+    ASSERT_TRUE(problems.empty()) << problems.front();
     t.set(lines, {});
     bench.set({p}, t);
     Status s = bench.connect(scpi.address());
