@@ -281,7 +281,8 @@ private:
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
         // With its rate Off the radio sends no FSK: nothing to measure.
         if (how == kQuery && inTable(d_.fskIdx, 3) == 0) {
-            unmeasurable("choose the FSK rate first (RETURN): Off sends no FSK");
+            const radioValue& what = ofBand(valueId::fskWide);
+            unmeasurable("choose the FSK rate first (RETURN): Off sends no FSK", valueOf(what), what);
             return;
         }
         if (how == kEdit) {

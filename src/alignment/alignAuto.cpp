@@ -1,5 +1,7 @@
 // F5, F6 and F7 on the alignment screens: a row, or every row that has a
 // target, aligned or verified automatically with the bench's instrument.
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -7,6 +9,8 @@
 #include "alignment/alignScreen.h"
 #include "alignment/autoAlign.h"
 #include "alignment/benchInstrument.h"
+#include "alignment/targetValues.h"
+#include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "state/BandSelect.h"
 #include "state/alignRecord.h"
@@ -19,6 +23,7 @@
 namespace {
 
 constexpr size_t kNoticeWidth = 70;
+constexpr int kScreenRows = 25, kScreenCols = 80;
 
 std::string band_name() {
     int b = bandSelect.band >= 0 && bandSelect.band <= 6 ? bandSelect.band : 0;
@@ -27,21 +32,88 @@ std::string band_name() {
     return s;
 }
 
-// A notice's text in lines of at most kNoticeWidth, broken at blanks.
-std::string wrapped(const std::string& text) {
+const char* bandwidth_name(int wide) { return wide ? "Wide" : "Narrow"; }
+
+// A notice's text in lines of at most `width`, broken at blanks.
+std::string wrapped(const std::string& text, size_t width = kNoticeWidth) {
     std::string out, line;
     size_t from = 0;
     while (from < text.size()) {
         size_t end = text.find(' ', from);
         std::string word = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
         from = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > kNoticeWidth) {
+        if (!line.empty() && line.size() + 1 + word.size() > width) {
             out += line + "\n";
             line.clear();
         }
         line += (line.empty() ? "" : " ") + word;
     }
     return out + line;
+}
+
+// A row's line in the results of F6 and F7, and the reason under it where
+// the row did not pass.
+struct RowResult {
+    std::string label, value, reading, target, steps, result, reason;
+};
+
+std::string result_line(const RowResult& r) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, "%-15.15s %-10.10s %-10.10s %-17.17s %5.5s  %s", r.label.c_str(), r.value.c_str(),
+                  r.reading.c_str(), r.target.c_str(), r.steps.c_str(), r.result.c_str());
+    std::string s = buf;
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    return s;
+}
+
+std::string target_with_unit(const instrument::Target& t) {
+    std::string s = autoAlign::target_words(t);
+    if (t.kind != instrument::Target::kOpen && t.unit != "-") s += " " + t.unit;
+    return s;
+}
+
+// What the box and the record call an outcome.
+const char* result_word(const autoOutcome& o, bool verify) {
+    switch (o.kind) {
+        case autoOutcome::kReached: return "pass";
+        case autoOutcome::kNotReached: return verify ? "fail" : "not reached";
+        case autoOutcome::kCancelled: return "stopped";
+        case autoOutcome::kFault: return "fault";
+        case autoOutcome::kRefused: return "refused";
+        case autoOutcome::kRadio: return "not taken";
+    }
+    return "";
+}
+
+// The results of a run until a key: a line a row, a reason under each that
+// did not pass.
+void show_results(const std::string& title, const std::vector<RowResult>& rows) {
+    std::string text = title + "\n\n" +
+                       result_line({"Row", "Value", "Reading", "Target", "Steps", "Result", ""}) + "\n";
+    constexpr int kFrame = 4;  // the box's frame and the lines of title, blank and key
+    int room = kScreenRows - 2 - kFrame - 2;
+    for (const RowResult& r : rows) {
+        if (room-- <= 0) break;
+        text += result_line(r) + "\n";
+        if (!r.reason.empty() && room > 0) {
+            --room;
+            std::string reason = "  " + r.reason;
+            if (reason.size() > 74) reason = reason.substr(0, 71) + "...";
+            text += reason + "\n";
+        }
+    }
+    text += "\n   Press any key";
+    size_t width = 0, lines = 1;
+    for (size_t from = 0, nl; from <= text.size(); from = nl + 1, ++lines) {
+        nl = text.find('\n', from);
+        if (nl == std::string::npos) nl = text.size();
+        width = std::max(width, nl - from);
+        if (nl == text.size()) break;
+    }
+    int col = std::max(0, (kScreenCols - static_cast<int>(width) - 4) / 2);
+    int row = std::max(1, (kScreenRows - static_cast<int>(lines) - 2) / 2);
+    zNotice box(row, col, menu2_atr, text.c_str(), 0);
+    box.wait();
 }
 
 }  // namespace
@@ -62,12 +134,14 @@ void alignScreen::say(const std::string& text) {
     pc::the_pc().flush();
 }
 
-bool alignScreen::describe(int row, autoRow& r) {
+alignScreen::Described alignScreen::describe(int row, autoRow& r) {
     query_ = Query{};
     rowAction(row, kQuery);
-    if (!query_.value) return false;
+    if (given_up_) return kStopped;
+    if (!query_.value || query_.why) return kNone;
     int16_t* v = query_.value;
     r.label = label(row);
+    r.band = bandwidth_name(query_.what->wide >= 0 ? query_.what->wide : d_.wide);
     r.max = query_.what->max;
     r.value = *v;
     r.step = [this, row, v](int to) {
@@ -76,15 +150,32 @@ bool alignScreen::describe(int row, autoRow& r) {
         if (given_up_) return autoRow::kGivenUp;
         return taken_ && *v == to ? autoRow::kTaken : autoRow::kNotTaken;
     };
-    return true;
+    return kRow;
+}
+
+const instrument::Target* alignScreen::targetOf(const std::string& band) const {
+    if (!query_.what) return nullptr;
+    int wide = query_.what->wide >= 0 ? query_.what->wide : d_.wide;
+    return bench.targets().find(target_value_name(*query_.what), wide, band);
+}
+
+void alignScreen::restoreBand(int16_t wide) {
+    if (d_.wide == wide) return;
+    int16_t was = d_.wide;
+    d_.wide = wide;
+    given_up_ = false;
+    if (!toChannel() || given_up_) d_.wide = was;  // the radio was not switched back
+    given_up_ = false;
 }
 
 void alignScreen::autoKey(uint16_t key) {
     const bool verify = key == pc::key::F7;
     std::string why;
+    if (!bench.session().is_open() && !bench.address().empty()) say("Connecting to " + bench.address() + " ...");
     if (!bench.ready(why)) {
         say(why);
         menu_->hold_comment();
+        bench.give_back_keys();
         return;
     }
     std::vector<int> rows;
@@ -95,38 +186,68 @@ void alignScreen::autoKey(uint16_t key) {
             if (allowed_.test(r - 1)) rows.push_back(r);
     }
     const std::string band = band_name();
+    const int16_t panelWide = d_.wide;
     autoAlign runner(bench.session(), bench.waiter(), [this](const std::string& s) { say(s); });
     int asked = 0, met = 0;
     std::string first_miss, last;
     bool stopped = false;
+    std::vector<RowResult> results;
     for (int row : rows) {
         const std::string lab = label(row);
-        const instrument::Target* t = bench.targets().find(std::string(autoName()) + "/" + lab, d_.wide, band);
-        if (!t) {
-            if (key == pc::key::F5) {
-                last = lab + ": no target for " + band + " in targets.txt";
-                // What a target line for it would measure, as the table of values says.
-                const radioValue* v = find_radio_value(lab.c_str(), d_.wide);
-                if (v && v->measure.what)
-                    last += std::string(" (") + v->measure.what +
-                            (v->measure.unit ? std::string(", ") + v->measure.unit : "") + ")";
-            }
-            continue;
-        }
+        // An Esc typed as the run goes from one row to the next stops it too.
         autoRow r;
-        if (!describe(row, r)) {
+        Described d = bench.esc_pending() ? kStopped : describe(row, r);
+        if (d == kStopped) {
+            last = std::string(name_) + ": stopped before " + lab;
+            results.push_back({lab, "", "", "", "", "stopped", ""});
+            stopped = true;
+            break;
+        }
+        const instrument::Target* t = targetOf(band);
+        if (d == kNone) {
             if (query_.why) {
                 ++asked;
                 last = lab + ": " + query_.why;
                 if (first_miss.empty()) first_miss = last;
+                results.push_back({lab, std::to_string(*query_.value), "", t ? target_with_unit(*t) : "", "",
+                                   "skipped", query_.why});
+                recordRun(row, nullptr, autoOutcome{}, verify);
             }
             continue;
         }
+        if (!t) {
+            if (key == pc::key::F5) {
+                last = lab + ": no target for " + band + ", " + r.band + " in targets.txt";
+                // What a target line for it would measure, as the table of values says.
+                if (query_.what->measure.what)
+                    last += std::string(" (") + query_.what->measure.what +
+                            (query_.what->measure.unit ? std::string(", ") + query_.what->measure.unit : "") + ")";
+            }
+            results.push_back({lab, std::to_string(r.value), "", "", "", "no target", ""});
+            continue;
+        }
         ++asked;
+        const int16_t wideBefore = d_.wide;
         double freq_hz = d_.chFreq[chIndex(d_.channel)] * 1e6;
         autoOutcome o = verify ? runner.verify(r, *t, freq_hz) : runner.align(r, *t, freq_hz);
-        recordRun(row, *t, o, verify);
+        // A row that switched the bandwidth (SQ Narrow) leaves it as it found it.
+        restoreBand(wideBefore);
+        recordRun(row, t, o, verify);
         last = o.text;
+        RowResult res{lab,
+                      verify || o.from == o.to ? std::to_string(o.to)
+                                               : std::to_string(o.from) + " -> " + std::to_string(o.to),
+                      o.measured ? autoAlign::reading_words(o.reading, *t) : "",
+                      target_with_unit(*t),
+                      std::to_string(o.steps),
+                      result_word(o, verify),
+                      ""};
+        if (!o.ok()) {
+            std::string reason = o.text;
+            if (reason.rfind(r.name() + ": ", 0) == 0) reason.erase(0, r.name().size() + 2);
+            res.reason = reason;
+        }
+        results.push_back(res);
         if (o.ok())
             ++met;
         else if (first_miss.empty())
@@ -144,20 +265,28 @@ void alignScreen::autoKey(uint16_t key) {
             break;
         }
     }
-    if (key != pc::key::F5 && !stopped && asked > 0) {
-        last = std::string(name_) + ": " + std::to_string(met) + " of " + std::to_string(asked) +
-               (verify ? " rows pass" : " rows aligned");
-        if (!first_miss.empty()) last += "; " + first_miss;
-    } else if (key != pc::key::F5 && asked == 0 && !stopped) {
-        last = std::string(name_) + ": no row has a target for " + band + " in targets.txt";
+    const std::string title = std::string(name_) + ", " + bandwidth_name(panelWide);
+    if (key != pc::key::F5) {
+        if (asked > 0)
+            last = title + ": " + std::to_string(met) + " of " + std::to_string(asked) +
+                   (verify ? " rows pass" : " rows aligned") + (stopped ? ", stopped" : "");
+        else if (!stopped)
+            last = title + ": no row has a target for " + band + " in targets.txt";
+        if (!results.empty() && asked > 0) {
+            for (size_t i = results.size(); i < rows.size(); ++i)
+                results.push_back({label(rows[i]), "", "", "", "", "not run", ""});
+            say(last);
+            show_results(last, results);
+        }
+        if (!first_miss.empty() && asked > 0) last += "; " + first_miss;
     }
     say(last);
     menu_->hold_comment();
+    // What was typed while the instrument was awaited comes after the run.
+    bench.give_back_keys();
 }
 
-void alignScreen::recordRun(int row, const instrument::Target& t, const autoOutcome& o, bool verify) const {
-    if (o.kind == autoOutcome::kRefused || (verify && o.kind != autoOutcome::kReached && o.kind != autoOutcome::kNotReached))
-        return;
+void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify) const {
     recordChange where;
     where.screen = name_;
     where.name = label(row);
@@ -166,22 +295,52 @@ void alignScreen::recordRun(int row, const instrument::Target& t, const autoOutc
         where.channel = query_.what->perChannel ? d_.channel : 0;
         where.wide = query_.what->wide;
     }
-    where.from = static_cast<int16_t>(o.from);
-    where.to = static_cast<int16_t>(o.to);
-    const bool measured = o.kind == autoOutcome::kReached || o.kind == autoOutcome::kNotReached;
-    std::string reading;
-    if (measured)
-        reading = t.kind == instrument::Target::kOpen ? (o.reading >= 0.5 ? "open" : "closed")
-                                                       : autoAlign::reading_words(o.reading, t.unit);
-    std::string target = autoAlign::target_words(t);
-    if (t.kind != instrument::Target::kOpen && t.unit != "-") target += " " + t.unit;
-    if (verify) {
-        alignrecord.verified(where, reading, target, o.ok());
+    const std::string target = t ? target_with_unit(*t) : "-";
+    if (!t) {
+        // A row that could not be measured as it stands.
+        int16_t v = query_.value ? *query_.value : 0;
+        where.from = where.to = v;
+        std::string why = std::string("skipped: ") + (query_.why ? query_.why : "");
+        if (verify)
+            alignrecord.verified(where, "", target, why);
+        else
+            alignrecord.autoRun({where, "", target, 0, why, 0});
         return;
     }
-    recordAuto run{where, reading, target, o.steps, ""};
-    if (o.kind == autoOutcome::kNotReached) run.result = "target not reached";
-    if (o.kind == autoOutcome::kCancelled) run.result = "stopped";
-    if (o.kind == autoOutcome::kFault || o.kind == autoOutcome::kRadio) run.result = "stopped: " + o.text;
-    alignrecord.autoRun(run);
+    where.from = static_cast<int16_t>(o.from);
+    where.to = static_cast<int16_t>(o.to);
+    std::string reading;
+    if (o.measured) {
+        reading = autoAlign::reading_words(o.reading, *t);
+        if (!o.around.empty()) {
+            // A peak or a boundary: the neighbours read with it.
+            reading += " (";
+            for (size_t i = 0; i < o.around.size(); ++i)
+                reading += (i ? ", " : "") + std::to_string(o.around[i].first) + ": " +
+                           autoAlign::reading_words(o.around[i].second, *t);
+            reading += ")";
+        }
+    }
+    std::string result;
+    switch (o.kind) {
+        case autoOutcome::kReached: result = verify ? "pass" : ""; break;
+        case autoOutcome::kNotReached:
+            result = verify ? "fail"
+                            : "target not reached, best " + std::to_string(o.best) + ": " +
+                                  autoAlign::reading_words(o.best_reading, *t);
+            break;
+        case autoOutcome::kCancelled: result = "stopped"; break;
+        case autoOutcome::kRefused: result = "refused: " + o.text; break;
+        case autoOutcome::kFault:
+        case autoOutcome::kRadio: result = "stopped: " + o.text; break;
+    }
+    if (verify) {
+        if (o.kind == autoOutcome::kNotReached && !o.text.empty()) {
+            size_t comma = o.text.find("FAIL, ");
+            if (comma != std::string::npos) result += ": " + o.text.substr(comma + 6);
+        }
+        alignrecord.verified(where, reading, target, result);
+        return;
+    }
+    alignrecord.autoRun({where, reading, target, o.steps, result, o.readings});
 }

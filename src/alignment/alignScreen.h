@@ -63,7 +63,8 @@ protected:
     bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
     // kQuery's answer for a row that cannot be measured as it stands (what
     // the technician must do first); the automatic alignment says it.
-    void unmeasurable(const char* why) { query_ = {nullptr, nullptr, why}; }
+    // `v` and `what` are the row's value as it would be stepped, for the record.
+    void unmeasurable(const char* why, int16_t& v, const radioValue& what) { query_ = {&v, &what, why}; }
     // The same within the limits and the editor width of `what`.
     bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
         if (how == kQuery) query_ = {&v, &what};
@@ -129,9 +130,17 @@ private:
 
     // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
     void autoKey(uint16_t key);
-    // What an automatic run needs of a row; false when it steps no value.
-    bool describe(int row, autoRow& r);
-    void recordRun(int row, const instrument::Target& t, const autoOutcome& o, bool verify) const;
+    // What an automatic run needs of a row: kRow, or kNone when it steps no
+    // value (query_.why says why, when it could), or kStopped when Esc was
+    // pressed while its frames went out.
+    enum Described { kRow, kNone, kStopped };
+    Described describe(int row, autoRow& r);
+    // The target of the row described last, or null.
+    const instrument::Target* targetOf(const std::string& band) const;
+    // The record's line of a run (t null: the row was skipped, query_.why says why).
+    void recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify) const;
+    // The radio back on bandwidth `wide` after a row that switched it.
+    void restoreBand(int16_t wide);
     // The row's label: its text before the value.
     std::string label(int row) const;
     // On the message line.

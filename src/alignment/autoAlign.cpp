@@ -14,6 +14,7 @@ namespace {
 
 // How often the instrument is asked for a carrier while the technician keys.
 constexpr int kCarrierPollMs = 200;
+const char kEscStops[] = "   <Esc> stops";
 
 int decimals(const Target& t) { return t.kind == Target::kValue && t.tol >= 1 ? 1 : 2; }
 
@@ -22,6 +23,8 @@ std::string number(double v, int places) {
     std::snprintf(buf, sizeof buf, "%.*f", places, v);
     return buf;
 }
+
+std::string plural(int n, const char* one, const char* many) { return std::to_string(n) + " " + (n == 1 ? one : many); }
 
 }  // namespace
 
@@ -40,9 +43,14 @@ std::string autoAlign::reading_words(double v, const std::string& unit) {
     return s;
 }
 
+std::string autoAlign::reading_words(double v, const Target& t) {
+    if (t.measure == Measure::kSquelch) return v >= 0.5 ? "open" : "closed";
+    return reading_words(v, t.unit);
+}
+
 std::string autoAlign::target_words(const Target& t) {
     switch (t.kind) {
-        case Target::kMax: return "max";
+        case Target::kMax: return t.has_min ? "max, min " + number(t.min, 1) : "max";
         case Target::kOpen: return "open";
         case Target::kValue: break;
     }
@@ -50,172 +58,258 @@ std::string autoAlign::target_words(const Target& t) {
     return number(t.value, places) + " +/- " + number(t.tol, places);
 }
 
-Status autoAlign::begin(const Target& t, double freq_hz) {
-    Status s = session_.begin(t.measure, t.options, freq_hz);
-    if (s.ok() && session_.measures(Measure::kCarrier)) s = session_.begin(Measure::kCarrier, t.options, freq_hz);
-    if (!s.ok()) return s;
-    // The setup changed the instrument's settings (a tone switched on): no
-    // reading, not even of the carrier, before it has settled.
-    int settle = session_.profile()->spec(t.measure).settle_ms;
-    if (settle > 0 && waiter_.wait(-1, 0, instrument::now_ms() + settle) == instrument::Waiter::kCancelled)
-        return {Fault::kCancelled, "stopped"};
-    return {};
+std::string autoAlign::count_words(int steps, int readings) {
+    return plural(steps, "step", "steps") + ", " + plural(readings, "reading", "readings");
 }
 
-Status autoAlign::await_carrier(const std::string& label, bool lost, bool wanted) {
-    if (!session_.measures(Measure::kCarrier)) return {};
-    bool told = false;
-    for (;;) {
-        double carrier = 0;
-        Status s = session_.read(Measure::kCarrier, carrier);
-        // Asked just as the technician keys or releases, the reading may be
-        // stale (SCPI's -230): ask again.
-        bool stale = s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
-        if (!s.ok() && !stale) return s;
-        if (s.ok() && (carrier >= 0.5) == wanted) return {};
-        if (!told) {
-            // A receiver is measured with the transmitter off.
-            say_(fit(!wanted ? label + ": release PTT   <Esc> stops"
-                     : lost  ? label + ": carrier lost. Press and hold PTT   <Esc> stops"
-                             : label + ": Press and hold PTT   <Esc> stops"));
-            told = true;
-        }
-        if (waiter_.wait(-1, 0, instrument::now_ms() + kCarrierPollMs) == instrument::Waiter::kCancelled)
-            return {Fault::kCancelled, "stopped"};
+// One run of a row: what the radio holds, what was read, and the way back.
+class autoAlign::Run {
+public:
+    Run(autoAlign& a, const autoRow& row, const Target& t) : a_(a), row_(row), t_(t), at_(row.value) {
+        o.from = o.to = row.value;
     }
-}
 
-Status autoAlign::reading(const autoRow& row, const Target& t, double& value) {
-    const bool tx = transmits(t.measure);
-    for (;;) {
-        Status s = session_.read(t.measure, value);
-        if (!s.ok() || !session_.measures(Measure::kCarrier)) return s;
-        // A transmitter's reading without a carrier is none, a receiver's
-        // with one too: wait for the technician and read again.
-        double carrier = 0;
-        s = session_.read(Measure::kCarrier, carrier);
-        if (!s.ok() || (carrier >= 0.5) == tx) return s;
-        s = await_carrier(row.label, true, tx);
-        if (!s.ok()) return s;
-    }
-}
-
-autoOutcome autoAlign::finish(autoOutcome o, const autoRow& row, int at) {
-    // The value the run found is left; anything else goes back.
-    if (o.kind != autoOutcome::kReached && o.kind != autoOutcome::kNotReached) {
-        if (at != o.from && row.step(o.from) != autoRow::kTaken) o.text += " (the radio did not take it back)";
-        o.to = o.from;
-    }
-    // Whole for a notice; the message line shows what fits.
-    return o;
-}
-
-autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz) {
     autoOutcome o;
-    o.from = o.to = row.value;
-    int at = row.value;
-    auto failed = [&](const Status& s) {
-        o.kind = s.fault == Fault::kCancelled ? autoOutcome::kCancelled
-                 : s.fault == Fault::kRefused ? autoOutcome::kRefused
-                                              : autoOutcome::kFault;
-        o.text = o.kind == autoOutcome::kCancelled ? row.label + ": stopped, back at " + std::to_string(o.from)
-                                                   : row.label + ": " + s.text;
-        if (o.kind == autoOutcome::kFault) o.text += "; back at " + std::to_string(o.from);
-        return finish(o, row, at);
-    };
-    Status s = begin(t, freq_hz);
-    if (!s.ok()) return failed(s);
-    s = await_carrier(row.label, false, transmits(t.measure));
-    if (!s.ok()) return failed(s);
-    Status last;
-    bool radio_failed = false;
-    int steps = 0;
-    auto probe = [&](int v) -> instrument::Probe {
-        if (v != at) {
-            autoRow::Stepped got = row.step(v);
+
+    // The instrument's setup for the row (refused with nothing sent when the
+    // line asks what the profile cannot give), then the row's own state with
+    // its value as the screen shows it.
+    bool start(double freq_hz) {
+        a_.say_(fit(row_.name() + ": setting up ..." + kEscStops));
+        Status s = begin(freq_hz);
+        if (!s.ok()) {
+            failed(s);
+            return false;
+        }
+        a_.say_(fit(row_.name() + ": sending " + std::to_string(row_.value) + " ..." + kEscStops));
+        autoRow::Stepped got = row_.step(row_.value);
+        if (got != autoRow::kTaken) {
+            // What the radio holds is not known: nothing more is sent.
+            o.kind = got == autoRow::kGivenUp ? autoOutcome::kCancelled : autoOutcome::kRadio;
+            o.text = row_.name() + (got == autoRow::kGivenUp ? ": stopped" : ": the radio did not take " +
+                                                                                  std::to_string(row_.value));
+            return false;
+        }
+        s = await_carrier(false);
+        if (!s.ok()) {
+            failed(s);
+            return false;
+        }
+        return true;
+    }
+
+    // A step to v (unless the radio holds it) and a reading, for a search.
+    instrument::Probe probe(int v) {
+        if (v != at_) {
+            autoRow::Stepped got = row_.step(v);
             // The value the radio holds is not known for sure: it goes back.
-            at = -1;
+            at_ = -1;
             if (got == autoRow::kGivenUp) {
-                last = Status{Fault::kCancelled, "stopped"};
+                last_ = Status{Fault::kCancelled, "stopped"};
                 return {false, 0, "stopped"};
             }
             if (got == autoRow::kNotTaken) {
-                radio_failed = true;
+                radio_failed_ = true;
                 return {false, 0, "the radio did not take " + std::to_string(v)};
             }
-            at = v;
+            at_ = v;
+            ++o.steps;
         }
+        a_.say_(fit("Measuring " + row_.name() + " at " + std::to_string(v) + " ..." + kEscStops));
         double x = 0;
-        last = reading(row, t, x);
-        if (!last.ok()) return {false, 0, last.text};
-        ++steps;
-        say_(fit(row.label + ": step " + std::to_string(steps) + ", value " + std::to_string(v) + ", " +
-                 reading_words(x, t.unit) + " (target " + target_words(t) + ")   <Esc> stops"));
+        last_ = reading(x);
+        if (!last_.ok()) return {false, 0, last_.text};
+        ++o.readings;
+        a_.say_(fit(row_.name() + ": " + (o.steps ? "step " + std::to_string(o.steps) + ", " : std::string()) +
+                    "value " + std::to_string(v) + ": " + reading_words(x, t_) + " (" + target_words(t_) + ")" +
+                    kEscStops));
         return {true, x, ""};
-    };
+    }
+
+    // A probe that failed: the radio, Esc or the instrument.
+    autoOutcome probe_failed(const std::string& reason) {
+        if (radio_failed_) return back(autoOutcome::kRadio, row_.name() + ": " + reason);
+        return failed(last_.ok() ? Status{Fault::kNoAnswer, reason} : last_);
+    }
+
+    autoOutcome failed(const Status& s) {
+        autoOutcome::Kind k = s.fault == Fault::kCancelled ? autoOutcome::kCancelled
+                              : s.fault == Fault::kRefused ? autoOutcome::kRefused
+                                                           : autoOutcome::kFault;
+        if (k == autoOutcome::kCancelled) return back(k, row_.name() + ": stopped");
+        return back(k, row_.name() + ": " + s.text);
+    }
+
+    // The value before the run, sent again where the radio holds another.
+    autoOutcome back(autoOutcome::Kind k, std::string text) {
+        o.kind = k;
+        if (at_ != o.from) {
+            if (row_.step(o.from) == autoRow::kTaken) {
+                at_ = o.from;
+                ++o.steps;
+            } else {
+                text += "; the radio did not take " + std::to_string(o.from) + " back";
+            }
+        }
+        if (at_ == o.from && k != autoOutcome::kRefused) text += ", back at " + std::to_string(o.from);
+        o.to = o.from;
+        o.text = std::move(text);
+        return o;
+    }
+
+    // The run ends at v: stepped there unless the radio holds it.
+    bool leave_at(int v) {
+        if (v == at_) return true;
+        autoRow::Stepped got = row_.step(v);
+        at_ = got == autoRow::kTaken ? v : -1;
+        if (got == autoRow::kTaken) ++o.steps;
+        return got == autoRow::kTaken;
+    }
+    int at() const { return at_; }
+
+private:
+    Status begin(double freq_hz) {
+        instrument::Session& session = a_.session_;
+        Status s = session.begin(t_.measure, t_.options, freq_hz);
+        if (s.ok() && session.measures(Measure::kCarrier)) s = session.begin(Measure::kCarrier, t_.options, freq_hz);
+        if (!s.ok()) return s;
+        // The setup changed the instrument's settings (a tone switched on): no
+        // reading, not even of the carrier, before it has settled.
+        int settle = session.profile()->spec(t_.measure).settle_ms;
+        if (settle > 0 && a_.waiter_.wait(-1, 0, instrument::now_ms() + settle) == instrument::Waiter::kCancelled)
+            return {Fault::kCancelled, "stopped"};
+        return {};
+    }
+
+    // Waits (Esc ends it) until the instrument sees a carrier for a
+    // transmitter's row, or none for a receiver's (measured with the
+    // transmitter off).
+    Status await_carrier(bool lost) {
+        instrument::Session& session = a_.session_;
+        if (!session.measures(Measure::kCarrier)) return {};
+        const bool wanted = transmits(t_.measure);
+        bool told = false;
+        for (;;) {
+            double carrier = 0;
+            Status s = session.read(Measure::kCarrier, carrier);
+            // Asked just as the technician keys or releases, the reading may be
+            // stale (SCPI's -230): ask again.
+            bool stale = s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
+            if (!s.ok() && !stale) return s;
+            if (s.ok() && (carrier >= 0.5) == wanted) return {};
+            if (!told) {
+                const std::string& n = row_.name();
+                a_.say_(fit(!wanted ? n + ": release PTT" + kEscStops
+                            : lost  ? n + ": carrier lost. Press and hold PTT" + kEscStops
+                                    : n + ": Press and hold PTT" + kEscStops));
+                told = true;
+            }
+            if (a_.waiter_.wait(-1, 0, instrument::now_ms() + kCarrierPollMs) == instrument::Waiter::kCancelled)
+                return {Fault::kCancelled, "stopped"};
+        }
+    }
+
+    Status reading(double& value) {
+        instrument::Session& session = a_.session_;
+        const bool tx = transmits(t_.measure);
+        for (;;) {
+            Status s = session.read(t_.measure, value);
+            if (!s.ok() || !session.measures(Measure::kCarrier)) return s;
+            // A transmitter's reading without a carrier is none, a receiver's
+            // with one too: wait for the technician and read again.
+            double carrier = 0;
+            s = session.read(Measure::kCarrier, carrier);
+            if (!s.ok() || (carrier >= 0.5) == tx) return s;
+            s = await_carrier(true);
+            if (!s.ok()) return s;
+        }
+    }
+
+    autoAlign& a_;
+    const autoRow& row_;
+    const Target& t_;
+    int at_;  // the value the radio holds; -1 when not known for sure
+    Status last_;
+    bool radio_failed_ = false;
+};
+
+autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz) {
+    Run run(*this, row, t);
+    if (!run.start(freq_hz)) return run.o;
+    auto probe = [&](int v) { return run.probe(v); };
     instrument::SearchResult r;
     switch (t.kind) {
         case Target::kValue: r = instrument::search_target(0, row.max, row.value, t.value, t.tol, probe); break;
         case Target::kMax: r = instrument::search_peak(0, row.max, probe); break;
         case Target::kOpen: r = instrument::search_open(0, row.max, row.value, probe); break;
     }
-    o.steps = r.steps;
-    if (r.outcome == instrument::Outcome::kFailed) {
-        if (radio_failed) {
-            o.kind = autoOutcome::kRadio;
-            o.text = row.label + ": " + r.reason + "; back at " + std::to_string(o.from);
-            return finish(o, row, at);
-        }
-        return failed(last.ok() ? Status{Fault::kNoAnswer, r.reason} : last);
+    autoOutcome& o = run.o;
+    if (r.outcome == instrument::Outcome::kFailed) return run.probe_failed(r.reason);
+    const std::string tw = target_words(t) + (t.kind == Target::kValue && t.unit != "-" ? " " + t.unit : "");
+    bool below_min = t.kind == Target::kMax && r.reached() && t.has_min && r.reading < t.min;
+    if (!r.reached() || below_min) {
+        o.best = r.value;
+        o.best_reading = r.reading;
+        std::string why;
+        if (t.kind == Target::kOpen)
+            why = r.reason;  // open everywhere or nowhere: the search's own words say which
+        else if (below_min)
+            why = "the highest reading, " + reading_words(r.reading, t) + " at " + std::to_string(r.value) +
+                  ", is below the least " + reading_words(t.min, t);
+        else
+            why = "target " + tw + " not reached, best " + std::to_string(r.value) + ": " +
+                  reading_words(r.reading, t);
+        autoOutcome out = run.back(autoOutcome::kNotReached, row.name() + ": " + why);
+        out.text += ", " + count_words(out.steps, out.readings);
+        return out;
     }
-    if (r.value != at) {
-        if (row.step(r.value) != autoRow::kTaken) {
-            at = -1;
-            o.kind = autoOutcome::kRadio;
-            o.text = row.label + ": the radio did not take " + std::to_string(r.value);
-            return finish(o, row, at);
-        }
-        at = r.value;
-    }
-    o.kind = r.reached() ? autoOutcome::kReached : autoOutcome::kNotReached;
+    if (!run.leave_at(r.value))
+        return run.back(autoOutcome::kRadio, row.name() + ": the radio did not take " + std::to_string(r.value));
+    o.kind = autoOutcome::kReached;
     o.to = r.value;
     o.reading = r.reading;
-    std::string steps_words = std::to_string(r.steps) + (r.steps == 1 ? " step" : " steps");
-    if (t.kind == Target::kOpen && !r.reached()) {
-        // Open everywhere or nowhere: the search's own words say which.
-        o.text = row.label + ": " + r.reason + "; left at " + std::to_string(r.value) + ", " + steps_words;
-        return finish(o, row, at);
-    }
-    std::string what = t.kind == Target::kOpen ? row.label + " opens at " + std::to_string(r.value)
-                                               : row.label + " " + reading_words(r.reading, t.unit) + " at " +
+    o.measured = true;
+    std::string what = t.kind == Target::kOpen ? row.name() + " opens at " + std::to_string(r.value)
+                                               : row.name() + " " + reading_words(r.reading, t) + " at " +
                                                      std::to_string(r.value);
-    o.text = what + " (target " + target_words(t) + "), " + steps_words;
-    if (!r.reached()) o.text += ": target not reached";
-    return finish(o, row, at);
+    o.text = what + " (target " + target_words(t) + "), " + count_words(o.steps, o.readings);
+    return o;
 }
 
 autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_hz) {
-    autoOutcome o;
-    o.from = o.to = row.value;
-    Status s = begin(t, freq_hz);
-    if (s.ok()) s = await_carrier(row.label, false, transmits(t.measure));
-    double x = 0;
-    if (s.ok()) s = reading(row, t, x);
-    if (!s.ok()) {
-        o.kind = s.fault == Fault::kCancelled ? autoOutcome::kCancelled
-                 : s.fault == Fault::kRefused ? autoOutcome::kRefused
-                                              : autoOutcome::kFault;
-        o.text = fit(row.label + ": " + s.text);
-        return o;
+    Run run(*this, row, t);
+    if (!run.start(freq_hz)) return run.o;
+    auto probe = [&](int v) { return run.probe(v); };
+    instrument::CheckResult c;
+    if (t.kind == Target::kValue) {
+        instrument::Probe p = probe(row.value);
+        if (p.ok) {
+            c.reading = p.reading;
+            c.points.emplace_back(row.value, p.reading);
+            c.outcome = std::fabs(p.reading - t.value) <= t.tol ? instrument::Outcome::kReached
+                                                                 : instrument::Outcome::kNotReached;
+        } else {
+            c.reason = p.error;
+        }
+    } else if (t.kind == Target::kMax) {
+        c = instrument::check_peak(0, row.max, row.value, t.tol > 0 ? t.tol : 0, t.has_min, t.min, probe);
+    } else {
+        c = instrument::check_open(0, row.max, row.value, probe);
     }
-    o.steps = 1;
-    o.reading = x;
-    bool pass = t.kind == Target::kMax ? true
-                : t.kind == Target::kOpen ? x >= 0.5
-                                          : std::fabs(x - t.value) <= t.tol;
+    if (c.outcome == instrument::Outcome::kFailed) return run.probe_failed(c.reason);
+    autoOutcome& o = run.o;
+    o.reading = c.reading;
+    o.measured = true;
+    for (auto [v, x] : c.points)
+        if (v != row.value) o.around.emplace_back(v, x);
+    // The neighbours were read: the value goes back to what the screen shows.
+    if (!run.leave_at(row.value))
+        return run.back(autoOutcome::kRadio, row.name() + ": the radio did not take " + std::to_string(row.value));
+    const bool pass = c.passed();
     o.kind = pass ? autoOutcome::kReached : autoOutcome::kNotReached;
-    std::string what = t.kind == Target::kOpen ? (pass ? "open" : "closed") : reading_words(x, t.unit);
-    o.text = fit(row.label + " " + what + " at " + std::to_string(row.value) + " (target " + target_words(t) +
-                 "): " + (pass ? "pass" : "FAIL"));
+    o.to = o.from;
+    o.text = row.name() + " " + reading_words(c.reading, t) + " at " + std::to_string(row.value) + " (target " +
+             target_words(t) + "): " + (pass ? "pass" : "FAIL");
+    if (!pass && !c.reason.empty()) o.text += ", " + c.reason;
     return o;
 }

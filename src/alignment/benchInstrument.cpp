@@ -1,15 +1,18 @@
 #include "alignment/benchInstrument.h"
 
-#include "link/radio.h"
+#include "alignment/targetValues.h"
+#include "link/linkUi.h"
 #include "pc/pc.h"
 #include "state/BandSelect.h"
+#include "toolkit/zEventQueue.h"
 
 benchInstrument bench;
 
 namespace {
 
 // The instrument's waits block in the PC's one wait, so that the keyboard
-// is read on the way: Esc ends the wait, Ctrl-Break is kept for later as in
+// is read on the way: Esc ends the wait; other keys are kept for after the
+// run (the technician may type ahead); Ctrl-Break is kept for later as in
 // the radio's waits.
 class KeyWaiter : public instrument::Waiter {
 public:
@@ -19,19 +22,42 @@ public:
         // On the PC's clock, so that a headless clock jumps a settling time.
         int32_t until = pc.clock() + static_cast<int32_t>(left <= 0 ? 0 : (left + 9) / 10);
         for (;;) {
-            if (chk_ESC_Key()) return kCancelled;
+            if (esc()) return kCancelled;
             if (pc.clock() >= until) return kTimedOut;
             pc::Pc::Wake w = pc.wait(until, false, true, pc::Watch{fd, events});
             if (w == pc::Pc::kWatchReady) return kReady;
         }
     }
+    // Reads what was typed: true at an Esc; keys before it are kept.
+    bool esc() {
+        pc::Input in;
+        while (pc::the_pc().read_input(in)) {
+            if (in.type == pc::kBreak) link_ui().kept_break();
+            if (in.type != pc::kKey) continue;
+            if (static_cast<uint16_t>(in.code) == pc::key::Esc) return true;
+            zEvent ev;
+            ev.type = in.type;
+            ev.code = in.code;
+            ev.shift = in.buttons;
+            kept.push_back(ev);
+        }
+        return false;
+    }
+    std::vector<zEvent> kept;
 };
 
 KeyWaiter key_waiter;
 
 }  // namespace
 
-benchInstrument::benchInstrument() : session_(key_waiter) {}
+benchInstrument::benchInstrument() : session_(key_waiter), targets_(target_values) {}
+
+bool benchInstrument::esc_pending() { return key_waiter.esc(); }
+
+void benchInstrument::give_back_keys() {
+    zEQ.give_back(key_waiter.kept);
+    key_waiter.kept.clear();
+}
 
 instrument::Waiter& benchInstrument::waiter() { return key_waiter; }
 

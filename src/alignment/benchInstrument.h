@@ -39,10 +39,15 @@ public:
     instrument::Session& session() { return session_; }
     const instrument::Targets& targets() const { return targets_; }
     instrument::Waiter& waiter();
+    // Between the rows of a run: true when Esc was typed.  Other keys typed
+    // during a run are kept, and given back to the event queue after it.
+    bool esc_pending();
+    void give_back_keys();
     // What did not read (profiles, targets), one line each.
     const std::vector<std::string>& problems() const { return problems_; }
 
-    // For tests: profiles and targets as given.
+    // For tests: profiles and targets as given (made with target_values, so
+    // that a line names the radio values of its row).
     void set(std::vector<instrument::Profile> profiles, instrument::Targets targets);
 
 private:

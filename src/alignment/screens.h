@@ -8,3 +8,7 @@ void editGenTone();
 void editAdvPower();
 void editAdvTxDev();
 void editReceive();
+
+struct zMenuData;
+// The screens' rows (their texts begin with the row's label).
+extern const zMenuData genAlignMenu, toneAlignMenu, advPwrMenu, advTxDevMenu, receiveMenu;

@@ -232,15 +232,17 @@ void alignRecord::autoRun(const recordAuto& run) {
     std::string s = value_details(run.where);
     if (!run.reading.empty()) s += ", " + run.reading;
     s += ", target " + run.target + ", " + std::to_string(run.steps) + (run.steps == 1 ? " step" : " steps");
+    if (run.readings >= 0) s += ", " + std::to_string(run.readings) + (run.readings == 1 ? " reading" : " readings");
     if (!run.result.empty()) s += ", " + run.result;
     event("auto", s);
 }
 
 void alignRecord::verified(const recordChange& where, const std::string& reading, const std::string& target,
-                           bool pass) {
+                           const std::string& result) {
     char value[16];
     std::snprintf(value, sizeof value, ", %3d", where.to);
-    event("verify", place_details(where) + value + ", " + reading + ", target " + target + (pass ? ", pass" : ", fail"));
+    event("verify", place_details(where) + value + (reading.empty() ? "" : ", " + reading) + ", target " + target +
+                        ", " + result);
 }
 
 std::string alignRecord::value_details(const recordChange& c) const {

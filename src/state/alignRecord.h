@@ -53,8 +53,9 @@ struct recordAuto {
     recordChange where;
     std::string reading;  // with its unit: "50.2 W"; empty when none was taken
     std::string target;   // "50.0 +/- 1.0 W", "max dB", "open"
-    int steps = 0;
+    int steps = 0;        // value steps sent
     std::string result;   // empty when the target was met, else why not ("target not reached", "stopped")
+    int readings = -1;    // readings taken, said after the steps; -1 not said
 };
 
 class alignRecord {
@@ -82,7 +83,10 @@ public:
     // An automatic alignment of a row (its steps are value lines of their own).
     void autoRun(const recordAuto& run);
     // A row measured at its value against its target.
-    void verified(const recordChange& where, const std::string& reading, const std::string& target, bool pass);
+    // `result` is "pass", "fail", or why the row was not verified; a reading
+    // may be empty (none was taken).
+    void verified(const recordChange& where, const std::string& reading, const std::string& target,
+                  const std::string& result);
     // The session's end; the record is closed.  `detail` follows the reason
     // (the serial number of the other radio).
     void end(End how, const std::string& detail = "");

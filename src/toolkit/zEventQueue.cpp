@@ -4,10 +4,9 @@
 
 zEventQueue zEQ;
 
-void zEventQueue::unget(const zEvent& ev) {
-    back_ = ev;
-    have_back_ = true;
-}
+void zEventQueue::unget(const zEvent& ev) { back_.push_front(ev); }
+
+void zEventQueue::give_back(const std::vector<zEvent>& events) { back_.insert(back_.end(), events.begin(), events.end()); }
 
 void zEventQueue::set_timer(int ticks) {
     if (ticks <= 0) {
@@ -19,15 +18,18 @@ void zEventQueue::set_timer(int ticks) {
 }
 
 void zEventQueue::reset() {
-    have_back_ = false;
+    back_.clear();
     timer_due_ = -1;
     buttons_ = 0;
 }
 
 zEvent zEventQueue::get(int mask, int wait) {
-    if (have_back_ && (back_.type & mask)) {
-        have_back_ = false;
-        return back_;
+    // An event given back waits for a get that asks for its type.
+    for (auto it = back_.begin(); it != back_.end(); ++it) {
+        if (!(it->type & mask)) continue;
+        zEvent ev = *it;
+        back_.erase(it);
+        return ev;
     }
     auto& p = pc::the_pc();
     for (;;) {

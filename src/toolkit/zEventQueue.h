@@ -1,6 +1,9 @@
 // The event queue: keys, mouse, timer and Ctrl-Break, through the one wait.
 #pragma once
 
+#include <deque>
+#include <vector>
+
 #include "toolkit/zTypes.h"
 
 class zEventQueue {
@@ -13,6 +16,9 @@ public:
     zEvent get(int mask = 255, int wait = 1);
     // Give an event back; the next get returns it first.
     void unget(const zEvent& ev);
+    // Events read elsewhere meanwhile (keys typed while an instrument was
+    // awaited), to be got, in their order, before anything new.
+    void give_back(const std::vector<zEvent>& events);
     // Post a timer event after `ticks` of the 18.2 Hz timer; 0 cancels.
     void set_timer(int ticks);
     // The mouse buttons held as of the last mouse event (bit 0 left, bit 1 right).
@@ -23,8 +29,7 @@ public:
     void reset();
 
 private:
-    bool have_back_ = false;
-    zEvent back_;
+    std::deque<zEvent> back_;
     int32_t timer_due_ = -1;  // clock hundredths, -1 none
     int buttons_ = 0;
 };
