@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <mutex>
 
 #include "alignment/autoAlign.h"
 #include "alignment/benchInstrument.h"
@@ -53,6 +54,13 @@ struct Bench {
     enum Fault { kNone, kDrop, kSilent, kGarbage, kError } fault = kNone;
     int fault_after = 1000;
     std::vector<int> steps;
+    // Steps and readings in the order they happened.
+    std::mutex log_lock;
+    std::vector<std::string> log;
+    void note(const std::string& what) {
+        std::lock_guard<std::mutex> l(log_lock);
+        log.push_back(what);
+    }
 
     FakeScpi::Handler handler() {
         return [this](const std::string& line) -> FakeScpi::Answer {
@@ -72,22 +80,27 @@ struct Bench {
                 if (faulty && fault == kDrop) return FakeScpi::Answer{"", 0, false, true};
                 if (faulty && fault == kSilent) return FakeScpi::nothing();
                 ++answered;
+                note("read " + std::to_string(value));
                 if (faulty && fault == kGarbage) return {"OVERLOAD"};
                 char buf[32];
                 std::snprintf(buf, sizeof buf, "%.2f", 0.25 * value - 0.0);
                 return {buf};
             }
             if (line == "MEAS:RX:SQU?") return {value >= 90 ? "1" : "0"};
+            // The receiver's best tuning is 128: 20 dB there, a tenth of a dB less a step away.
+            if (line == "MEAS:RX:SINAD?") return {std::to_string(20 - 0.1 * std::abs(value - 128))};
             return FakeScpi::nothing();
         };
     }
     autoRow row(const std::string& label = "TX Power") {
         autoRow r;
         r.label = label;
+        r.band = "Wide";
         r.max = 255;
         r.value = value;
         r.step = [this](int v) {
             steps.push_back(v);
+            note("step " + std::to_string(v));
             value = v;
             return autoRow::kTaken;
         };
@@ -127,16 +140,18 @@ TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnSt
     EXPECT_EQ(b.value, o.to) << "the radio is left at the value found";
     EXPECT_LE(o.steps, target_step_limit(0, 255));
     EXPECT_EQ(o.from, 20);
-    char want[100];
-    std::snprintf(want, sizeof want, "TX Power %.1f W at %d (target 50.0 +/- 1.0), %d steps", 0.25 * o.to, o.to,
-                  o.steps);
+    EXPECT_EQ(o.readings, o.steps + 1) << "the first reading is at the value as it was";
+    EXPECT_EQ(b.steps.size(), static_cast<size_t>(o.steps + 1)) << "the value as shown, then the search's steps";
+    char want[120];
+    std::snprintf(want, sizeof want, "TX Power, Wide %.1f W at %d (target 50.0 +/- 1.0), %d steps, %d readings",
+                  0.25 * o.to, o.to, o.steps, o.readings);
     EXPECT_EQ(o.text, want);
     // The setup goes out once, with the test channel's frequency.
     std::vector<std::string> lines = scpi.received();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "RFAN:FREQ 440500000"), 1);
     for (const std::string& s : said) EXPECT_LE(s.size(), 80u) << s;
     ASSERT_FALSE(said.empty());
-    EXPECT_NE(said.back().find("TX Power: step"), std::string::npos) << said.back();
+    EXPECT_NE(said.back().find("TX Power, Wide: step"), std::string::npos) << said.back();
 }
 
 TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
@@ -146,8 +161,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
     open(scpi);
     autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
     ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
-    ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.front(), "TX Power: Press and hold PTT   <Esc> stops");
+    EXPECT_NE(std::find(said.begin(), said.end(), "TX Power, Wide: Press and hold PTT   <Esc> stops"), said.end());
     // No power reading was taken before the carrier came.
     std::vector<std::string> lines = scpi.received();
     auto first_power = std::find(lines.begin(), lines.end(), "MEAS:TX:POW?");
@@ -168,7 +182,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
     };
     o = r.align(row, target(kTxPower), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
-    EXPECT_NE(std::find(said.begin(), said.end(), "TX Power: carrier lost. Press and hold PTT   <Esc> stops"),
+    EXPECT_NE(std::find(said.begin(), said.end(), "TX Power, Wide: carrier lost. Press and hold PTT   <Esc> stops"),
               said.end());
 }
 
@@ -180,8 +194,7 @@ TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
     autoOutcome o =
         runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-118"), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
-    ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.front(), "Squelch: release PTT   <Esc> stops");
+    EXPECT_NE(std::find(said.begin(), said.end(), "Squelch, Wide: release PTT   <Esc> stops"), said.end());
     std::vector<std::string> lines = scpi.received();
     auto first = std::find(lines.begin(), lines.end(), "MEAS:RX:SQU?");
     EXPECT_EQ(std::count(lines.begin(), first, "MEAS:TX:CARR?"), 4) << "no squelch reading while keyed";
@@ -195,7 +208,7 @@ TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
     pc.key(pc::key::Esc, pc.clock() + 30);  // during the second settling time
     autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kCancelled);
-    EXPECT_EQ(o.text, "TX Power: stopped, back at 20");
+    EXPECT_EQ(o.text, "TX Power, Wide: stopped, back at 20");
     ASSERT_GE(b.steps.size(), 2u);
     EXPECT_EQ(b.steps.back(), 20);
     EXPECT_EQ(b.value, 20);
@@ -247,14 +260,61 @@ TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
     b.value = 200;
     autoOutcome o = runner().verify(b.row(), target(kTxPower), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kReached);
-    EXPECT_EQ(o.text, "TX Power 50.0 W at 200 (target 50.0 +/- 1.0): pass");
+    EXPECT_EQ(o.text, "TX Power, Wide 50.0 W at 200 (target 50.0 +/- 1.0): pass");
     b.value = 100;
     o = runner().verify(b.row(), target(kTxPower), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kNotReached);
-    EXPECT_EQ(o.text, "TX Power 25.0 W at 100 (target 50.0 +/- 1.0): FAIL");
-    o = runner().verify(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-118"), 440.5e6);
-    EXPECT_EQ(o.text, "Squelch open at 100 (target open): pass");
-    EXPECT_TRUE(b.steps.empty()) << "verify changes no value";
+    EXPECT_EQ(o.text, "TX Power, Wide 25.0 W at 100 (target 50.0 +/- 1.0): FAIL");
+    EXPECT_EQ(b.steps, (std::vector<int>{200, 100})) << "the value as shown is sent, then read";
+    EXPECT_EQ(b.value, 100);
+}
+
+// The squelch opens from 90 up: 90 is its boundary, 100 is not, and a
+// verification steps either side of the value and back.
+TEST_F(AutoAlignTest, VerifyPassesTheSquelchOnlyAtItsBoundary) {
+    Bench b;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    const Target sq = target("receive \"Squelch\" * open - - squelch level_dbm=-118");
+    b.value = 90;
+    autoOutcome o = runner().verify(b.row("Squelch"), sq, 440.5e6);
+    EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    EXPECT_EQ(o.text, "Squelch, Wide open at 90 (target open): pass");
+    EXPECT_EQ(b.value, 90) << "back at the value as shown";
+    for (int v : {100, 0}) {
+        b.value = v;
+        o = runner().verify(b.row("Squelch"), sq, 440.5e6);
+        EXPECT_EQ(o.kind, autoOutcome::kNotReached) << v << ": " << o.text;
+        EXPECT_EQ(o.text.rfind("Squelch, Wide " + std::string(v ? "open" : "closed") + " at " + std::to_string(v) +
+                                   " (target open): FAIL",
+                               0),
+                  0u)
+            << o.text;
+        EXPECT_EQ(b.value, v);
+    }
+}
+
+// The receiver peaks at 128 (20 dB); a neighbour a tenth of a dB higher is
+// more than the line's noise of 0.05 dB.
+TEST_F(AutoAlignTest, VerifyPassesAPeakOnlyAtThePeakAndAboveTheLeastReading) {
+    Bench b;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    const Target tune = target("receive \"Tune\" * max 0.05 dB sinad level_dbm=-110 min=12");
+    struct Case {
+        int value;
+        autoOutcome::Kind kind;
+    } cases[] = {{128, autoOutcome::kReached}, {120, autoOutcome::kNotReached}, {0, autoOutcome::kNotReached}};
+    for (const Case& c : cases) {
+        b.value = c.value;
+        autoOutcome o = runner().verify(b.row("Tune"), tune, 440.5e6);
+        EXPECT_EQ(o.kind, c.kind) << c.value << ": " << o.text;
+        EXPECT_EQ(b.value, c.value) << "back at the value as shown";
+        EXPECT_EQ(o.around.size(), c.value == 0 ? 1u : 2u) << "the neighbours are read";
+    }
+    b.value = 0;
+    autoOutcome o = runner().verify(b.row("Tune"), tune, 440.5e6);
+    EXPECT_NE(o.text.find("below the least 12"), std::string::npos) << o.text;
 }
 
 TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtTheNearestValue) {
@@ -270,7 +330,26 @@ TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtThe
     b.value = 128;
     o = runner().align(b.row(), target("general \"TX Power\" * 80 1.0 W power"), 440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kNotReached) << o.text;
-    EXPECT_EQ(o.to, 255);
-    EXPECT_NE(o.text.find("at 255 (target 80.0 +/- 1.0)"), std::string::npos) << o.text;
-    EXPECT_NE(o.text.find("target not reached"), std::string::npos) << o.text;
+    EXPECT_EQ(o.to, 128) << "back where it was";
+    EXPECT_EQ(b.value, 128);
+    EXPECT_EQ(o.best, 255);
+    EXPECT_EQ(o.text.rfind("TX Power, Wide: target 80.0 +/- 1.0 W not reached, best 255: 63.8 W, back at 128, ", 0),
+              0u)
+        << o.text;
+}
+
+TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
+    Bench b;
+    b.value = 150;  // what the radio holds
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoRow row = b.row();
+    row.value = 160;  // what the screen shows
+    autoOutcome o = runner().align(row, target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    std::lock_guard<std::mutex> l(b.log_lock);
+    ASSERT_GE(b.log.size(), 2u);
+    EXPECT_EQ(b.log[0], "step 160");
+    EXPECT_EQ(b.log[1], "read 160");
+    EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "read 150"), 0) << "the radio's own value is never read";
 }

@@ -12,6 +12,7 @@
 
 #include "alignment/benchInstrument.h"
 #include "alignment/screens.h"
+#include "alignment/targetValues.h"
 #include "instrument/fake_scpi.h"
 #include "screen_fixture.h"
 #include "state/BandSelect.h"
@@ -56,11 +57,13 @@ protected:
         ASSERT_TRUE(parse_profile("[instrument]\nname = Sim\nmatch = QM4400-SIM\nerror = SYST:ERR?\n"
                                   "timeout_ms = 300\nlevel_max_dbm = -10\n"
                                   "[power]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:POW?\nsettle_ms = 100\n"
+                                  "[deviation]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:DEV?\n"
                                   "[carrier]\nquery = MEAS:TX:CARR?\n"
+                                  "[sinad]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SINAD?\n"
                                   "[squelch]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SQU?\n",
                                   "sim.ins", p, error))
             << error;
-        Targets t;
+        Targets t(target_values);
         std::vector<Target> lines;
         std::vector<std::string> problems;
         t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
@@ -70,10 +73,20 @@ protected:
         Status s = bench.connect(scpi.address());
         ASSERT_TRUE(s.ok()) << s.text;
     }
-    // The instrument: 0.25 W a step of the mid channel's high power level,
-    // the squelch open up to 120.
-    FakeScpi::Handler monitor(int drop_after = -1) {
-        return [this, drop_after](const std::string& line) -> FakeScpi::Answer {
+    // The instrument, reading the radio on its test channel: 0.25 W a step
+    // of the power level that transmits, 1 kHz of deviation for 26 of the
+    // maximum deviation's byte, the receiver's best tuning at 128 (20 dB,
+    // a tenth of a dB less each step away), the squelch open up to 120.
+    // `on_reading` is called at each deviation reading, on the instrument's
+    // thread while the screen waits for the reply.
+    FakeScpi::Handler monitor(int drop_after = -1, std::function<void()> on_reading = {}) {
+        return [this, drop_after, on_reading](const std::string& line) -> FakeScpi::Answer {
+            const sim::RadioState& st = engine.state;
+            const int ch = std::clamp(st.channel, 1, 3) - 1;
+            auto byte = [&](const std::map<int, int>& values, int sel) {
+                auto it = values.find(sel);
+                return it == values.end() ? -1 : it->second;
+            };
             if (line == "*IDN?") return {kIdn};
             if (line == "*OPC?") return {"1"};
             if (line == "SYST:ERR?") return {"0,\"No error\""};
@@ -83,11 +96,16 @@ protected:
             if (line == "MEAS:TX:CARR?") return {receiving_ ? "0" : "1"};
             if (line == "MEAS:TX:POW?") {
                 if (drop_after >= 0 && ++readings_ > drop_after) return FakeScpi::Answer{"", 0, false, true};
-                return {std::to_string(0.25 * engine.state.power[0][1])};
+                return {std::to_string(0.25 * st.power[std::clamp(st.tx_level, 1, 3) - 1][ch])};
             }
+            if (line == "MEAS:TX:DEV?") {
+                if (on_reading) on_reading();
+                return {std::to_string(byte(st.values[ch], st.wide ? 'M' : 'm') / 26.0)};
+            }
+            if (line == "MEAS:RX:SINAD?") return {std::to_string(20 - 0.1 * std::abs(byte(st.values[ch], 'Q') - 128))};
             if (line == "MEAS:RX:SQU?") {
-                auto it = engine.state.values[1].find('S');
-                return {it != engine.state.values[1].end() && it->second <= 120 ? "1" : "0"};
+                int v = byte(st.latest, st.wide ? 'S' : 's');
+                return {v >= 0 && v <= 120 ? "1" : "0"};
             }
             return FakeScpi::nothing();
         };
@@ -134,9 +152,11 @@ TEST_F(AutoScreen, F5AlignsTheHighlightedRowThroughItsOwnStepsAndLeavesTheResult
     editGeneral();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 160);  // 40 W
     std::string line = trimmed(message());
-    ASSERT_EQ(line.rfind("TX Power 40.0 W at 160 (target 40.0 +/- 1.0), ", 0), 0u) << line;
-    int steps = std::stoi(line.substr(line.rfind(", ") + 2));
+    ASSERT_EQ(line.rfind("TX Power, Wide 40.0 W at 160 (target 40.0 +/- 1.0), ", 0), 0u) << line;
+    std::string counts = line.substr(line.find("), ") + 3);
+    int steps = std::stoi(counts);
     EXPECT_LE(steps, 10);
+    EXPECT_EQ(counts, std::to_string(steps) + " steps, " + std::to_string(steps + 1) + " readings");
     EXPECT_EQ(pc.last_frame().text(6, 22, 20), "TX Power         160");
     // The last step went to the radio as Page Up sends it: channels 1, 3, then 2.
     std::vector<std::string> f = frames();
@@ -151,7 +171,7 @@ TEST_F(AutoScreen, F5AlignsTheHighlightedRowThroughItsOwnStepsAndLeavesTheResult
               "2026-12-23 14:20:05  taken      General Alignment, TX Power, Low, 100 -> 160\n"
               "2026-12-23 14:20:05  taken      General Alignment, TX Power, Mid, 100 -> 160\n"
               "2026-12-23 14:20:05  auto       General Alignment, TX Power, Mid, 100 -> 160, 40.0 W, "
-              "target 40.0 +/- 1.0 W, " + std::to_string(steps) + " steps\n");
+              "target 40.0 +/- 1.0 W, " + counts + "\n");
 }
 
 TEST_F(AutoScreen, WithoutAnInstrumentOrATargetTheKeysSaySoAndNothingIsSent) {
@@ -168,7 +188,7 @@ TEST_F(AutoScreen, WithoutAnInstrumentOrATargetTheKeysSaySoAndNothingIsSent) {
     later(F5);
     later(Esc);
     editGeneral();
-    EXPECT_EQ(trimmed(message()), "Max. Deviation: no target for UHF D in targets.txt (deviation, kHz)");
+    EXPECT_EQ(trimmed(message()), "Max. Deviation: no target for UHF D, Wide in targets.txt (deviation, kHz)");
     EXPECT_EQ(frames(), (std::vector<std::string>{to_channel(2, 1)})) << "only the screen's own channel switch";
 }
 
@@ -180,7 +200,7 @@ TEST_F(AutoScreen, EscInARunSendsTheValueItHadBefore) {
     later(Esc);
     editGeneral();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100);
-    EXPECT_EQ(trimmed(message()), "TX Power: stopped, back at 100");
+    EXPECT_EQ(trimmed(message()), "TX Power, Wide: stopped, back at 100");
     std::vector<std::string> f = frames();
     ASSERT_GE(f.size(), 2u);
     EXPECT_EQ(f.back(), frame({0xC4, 0, 3, 1, 100}));
@@ -192,21 +212,29 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
     FakeScpi scpi(monitor());
     connect(scpi);
     later(F6);
+    later(Space);  // the results
     later(F7);
+    later(Space);
     later(Esc);
     editGeneral();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 160);
     EXPECT_EQ(allradiodata.sqlWide, 120);
-    EXPECT_EQ(trimmed(pc.frames.at(pc.frames.size() - 2).text(24)), "General Alignment: 2 of 2 rows aligned");
-    EXPECT_EQ(trimmed(message()), "General Alignment: 2 of 2 rows pass");
+    // Each run's results stay in a box until a key: a line a row.
+    EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows aligned"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W     40.0 +/- 1.0 W"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation                                          no target"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows pass"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open       open                  2  pass"))
+        << "verified a step either side";
+    EXPECT_EQ(trimmed(message()), "General Alignment, Wide: 2 of 2 rows pass");
     std::string rec = record_after_start();
     EXPECT_EQ(lines_with(rec, "  auto  ").size(), 2u) << rec;
     std::vector<std::string> verified = lines_with(rec, "  verify  ");
     EXPECT_EQ(verified, (std::vector<std::string>{
                             "2026-12-23 14:20:05  verify     General Alignment, TX Power, Mid, 160, 40.0 W, "
                             "target 40.0 +/- 1.0 W, pass",
-                            "2026-12-23 14:20:05  verify     General Alignment, SQ Wide, Wide, 120, open, "
-                            "target open, pass"}));
+                            "2026-12-23 14:20:05  verify     General Alignment, SQ Wide, Wide, 120, "
+                            "open (119: open, 121: closed), target open, pass"}));
 }
 
 TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNextF5ConnectsAgain) {
@@ -220,7 +248,8 @@ TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNext
     bool noticed = false;
     for (const pc::Video& v : pc.frames)
         for (int r = 0; r < pc::kRows; ++r)
-            if (v.text(r).find("TX Power: ") != std::string::npos && v.text(r).find("back at 100") != std::string::npos)
+            if (v.text(r).find("TX Power, Wide: ") != std::string::npos &&
+                v.text(r).find("back at 100") != std::string::npos)
                 noticed = true;
     EXPECT_TRUE(noticed) << pc.frames.at(1).dump();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 101);
@@ -231,7 +260,7 @@ TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNext
     later(Esc);
     editGeneral();
     EXPECT_EQ(scpi.connections(), 2);
-    EXPECT_EQ(trimmed(message()).rfind("TX Power 40.0 W at 160", 0), 0u) << message();
+    EXPECT_EQ(trimmed(message()).rfind("TX Power, Wide 40.0 W at 160", 0), 0u) << message();
 }
 
 TEST_F(AutoScreen, TheFskRowWithItsRateOffSaysWhatToDoFirstAndStepsNothing) {
@@ -247,7 +276,11 @@ TEST_F(AutoScreen, TheFskRowWithItsRateOffSaysWhatToDoFirstAndStepsNothing) {
         EXPECT_EQ(f.rfind("B4 00 03 46", 0), std::string::npos) << "an FSK level went out: " << f;
         EXPECT_EQ(f.rfind("B4 00 03 66", 0), std::string::npos) << "an FSK level went out: " << f;
     }
-    EXPECT_TRUE(lines_with(record_after_start(), "auto").empty());
+    EXPECT_EQ(lines_with(record_after_start(), "auto"),
+              (std::vector<std::string>{"2026-12-23 14:20:05  auto       TX Deviation, FSK Deviation, Mid, Wide,   "
+                                        "8 ->   8, target 4.20 +/- 0.20 kHz, 0 steps, 0 readings, skipped: choose the "
+                                        "FSK rate first (RETURN): Off sends no FSK"}))
+        << "the record says the row was not aligned";
 }
 
 // Another maker's monitor: other command names, a status field before the
@@ -276,7 +309,7 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
                               "[carrier]\nquery = TX:CARRIER?\nfield = 2\n",
                               "acme.ins", p, error))
         << error;
-    Targets t;
+    Targets t(target_values);
     std::vector<Target> lines;
     std::vector<std::string> problems;
     t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
@@ -290,9 +323,152 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
     later(Esc);
     editGeneral();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 160);  // 40 W
-    EXPECT_EQ(trimmed(message()).rfind("TX Power 40.0 W at 160 (target 40.0 +/- 1.0), ", 0), 0u) << message();
+    EXPECT_EQ(trimmed(message()).rfind("TX Power, Wide 40.0 W at 160 (target 40.0 +/- 1.0), ", 0), 0u) << message();
     std::lock_guard<std::mutex> l(heard_lock);
     EXPECT_NE(std::find(heard.begin(), heard.end(), "MODE TX"), heard.end()) << "the profile's init";
     EXPECT_NE(std::find(heard.begin(), heard.end(), "TX:FREQ 470000000"), heard.end()) << "the setup with the frequency";
     EXPECT_EQ(std::find(heard.begin(), heard.end(), "MEAS:TX:POW?"), heard.end()) << "no command of another profile";
+}
+
+// Each power level is measured as it transmits: the row's own value is sent
+// first, which puts the radio on that level.
+TEST_F(AutoScreen, EachPowerRowIsAlignedAndVerifiedAtItsOwnLevel) {
+    FakeScpi scpi(monitor());
+    connect(scpi,
+            "power \"High Power\" U 40 1.0 W power\n"
+            "power \"Mid Power\"  * 20 1.0 W power\n"
+            "power \"Low Power\"  * 5  0.5 W power\n");
+    later(F6);
+    later(Space);
+    later(F7);
+    later(Space);
+    later(Esc);
+    editAdvPower();
+    const int c = chIndex(allradiodata.channel);
+    EXPECT_EQ(allradiodata.txPwrHigh[c], 160);
+    EXPECT_EQ(allradiodata.txPwrMid[c], 80);
+    EXPECT_NEAR(allradiodata.txPwrLow[c], 20, 2);
+    EXPECT_EQ(trimmed(message()), "TX Power, Wide: 3 of 3 rows pass");
+    EXPECT_EQ(lines_with(record_after_start(), ", fail").size(), 0u) << record_after_start();
+}
+
+// The panel on Narrow: TX Deviation aligns the narrow value to the narrow
+// line, says so, and leaves the wide value alone.
+TEST_F(AutoScreen, ANarrowRunUsesTheNarrowTargetAndNamesTheBandwidth) {
+    FakeScpi scpi(monitor());
+    connect(scpi,
+            "deviation \"Max. Deviation\" * 5.0 0.1 kHz deviation tone_hz=1000 level_v=0.05 bw=wide\n"
+            "deviation \"Max. Deviation\" * 2.5 0.1 kHz deviation tone_hz=1000 level_v=0.05 bw=narrow\n");
+    allradiodata.wide = 0;
+    const int c = chIndex(allradiodata.channel);
+    const int16_t wideBefore = allradiodata.maxWide[c];
+    later(F5);
+    later(Esc);
+    editAdvTxDev();
+    std::string line = trimmed(message());
+    EXPECT_EQ(line.rfind("Max. Deviation, Narrow 2.", 0), 0u) << line;
+    EXPECT_NE(line.find("(target 2.50 +/- 0.10)"), std::string::npos) << line;
+    EXPECT_NEAR(MaxDevData[allradiodata.maxNarrow[c]] / 26.0, 2.5, 0.1);
+    EXPECT_EQ(allradiodata.maxWide[c], wideBefore);
+}
+
+// SQ Narrow switches the radio to narrow to be aligned; the run puts it back.
+TEST_F(AutoScreen, TheSqNarrowRowsRunPutsTheBandwidthBack) {
+    FakeScpi scpi(monitor());
+    connect(scpi,
+            "general \"SQ Wide\"   * open - - squelch level_dbm=-119\n"
+            "general \"SQ Narrow\" * open - - squelch level_dbm=-119\n");
+    allradiodata.sqlNarrow = 30;
+    later(F6);
+    later(Space);
+    later(Esc);
+    editGeneral();
+    EXPECT_EQ(allradiodata.sqlWide, 120);
+    EXPECT_EQ(allradiodata.sqlNarrow, 120);
+    EXPECT_EQ(allradiodata.wide, 1);
+    EXPECT_EQ(engine.state.wide, 1);
+    std::vector<std::string> f = frames();
+    auto last_narrow = std::find(f.rbegin(), f.rend(), value('s', 120));
+    ASSERT_NE(last_narrow, f.rend());
+    EXPECT_NE(std::find(f.rbegin(), last_narrow, to_channel(2, 1)), last_narrow) << "back to wide after SQ Narrow";
+}
+
+// A receiver detuned to 0 reads 7.2 dB, its neighbour a little more; a
+// squelch at 0 is open, and so is 1.  Neither passes; aligned, both do.
+// The Receive screen's Squelch shares General's SQ Wide line: one value.
+TEST_F(AutoScreen, VerifyFailsADetunedReceiverAndASquelchAtZeroUntilTheyAreAligned) {
+    FakeScpi scpi(monitor());
+    connect(scpi,
+            "receive \"Tune\"    * max 0.05 dB sinad level_dbm=-110 min=12\n"
+            "general \"SQ Wide\" * open - - squelch level_dbm=-119\n");
+    const int c = chIndex(allradiodata.channel);
+    allradiodata.rxTune[c] = 0;
+    allradiodata.sqlWide = 0;
+    later(F7);
+    later(Space);
+    later(F6);
+    later(Space);
+    later(F7);
+    later(Space);
+    later(Esc);
+    editReceive();
+    EXPECT_TRUE(testing_talvo::shown(pc, "Receive, Wide: 0 of 2 rows pass"));
+    EXPECT_EQ(allradiodata.rxTune[c], 128);
+    EXPECT_EQ(allradiodata.sqlWide, 120);
+    EXPECT_EQ(trimmed(message()), "Receive, Wide: 2 of 2 rows pass");
+    std::vector<std::string> v = lines_with(record_after_start(), "  verify  ");
+    ASSERT_EQ(v.size(), 4u) << record_after_start();
+    EXPECT_NE(v[0].find("Receive, Tune, Mid,   0, 7.20 dB (1: 7.30 dB), target max, min 12.0 dB, fail"),
+              std::string::npos)
+        << v[0];
+    EXPECT_NE(v[1].find("Receive, Squelch, Wide,   0, open (1: open), target open, fail"), std::string::npos) << v[1];
+    EXPECT_NE(v[2].find(", pass"), std::string::npos) << v[2];
+    EXPECT_NE(v[3].find(", pass"), std::string::npos) << v[3];
+}
+
+// An Esc typed as F6 goes from one row to the next (here while the next
+// row's sub-tone is switched on, before its first step) stops the run; it
+// is not lost, and it does not leave the screen later either.
+TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
+    bool once = false;
+    FakeScpi scpi(monitor(-1, [this, &once] {
+        if (once) return;
+        once = true;
+        // The first row is within its tolerance at its first reading: from
+        // here on the radio acknowledges late, and Esc comes meanwhile.
+        engine.faults.late_ms = 3000;
+        pc.key(Esc, pc.clock() + 50);
+    }));
+    connect(scpi,
+            "deviation \"Max. Deviation\"  * 5.0  0.1  kHz deviation tone_hz=1000 level_v=0.05\n"
+            "deviation \"CTCSS Deviation\" * 0.75 0.25 kHz deviation tone_hz=1000 level_v=0\n");
+    const int c = chIndex(allradiodata.channel);
+    allradiodata.maxWide[c] = 90;  // 0x82: 5.0 kHz
+    const int16_t ctcss = allradiodata.ctcssWide[c];
+    at_ = 0;
+    later(F6);
+    later(Space);  // the results
+    later(Down);   // still on the screen
+    later(Esc);
+    editAdvTxDev();
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 1 rows aligned, stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation                                                stopped"));
+    EXPECT_EQ(allradiodata.ctcssWide[c], ctcss);
+    for (const std::string& f : frames())
+        EXPECT_EQ(f.rfind("B4 00 03 54", 0), std::string::npos) << "a CTCSS level went out: " << f;
+}
+
+// A key typed while the instrument is awaited is kept for after the run:
+// Down typed during F5 on TX Power moves to Max. Deviation, where PgUp steps.
+TEST_F(AutoScreen, KeysTypedDuringARunComeAfterIt) {
+    FakeScpi scpi(monitor());
+    connect(scpi);
+    const int16_t dev = allradiodata.maxWide[1];
+    later(F5);
+    pc.key(Down, at_ + 1);  // within the run's first settling time
+    later(PgUp);
+    later(Esc);
+    editGeneral();
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 160);
+    EXPECT_EQ(allradiodata.maxWide[1], dev + 1);
 }
