@@ -1,8 +1,12 @@
-// A profile or a targets file as anyone may have written it: the readers end
-// with a whole profile or table, or an error that names the file and a line
-// that is there; the placeholders and the reply fields never go wrong.
+// A profile or a targets file as anyone may have written it: the profile
+// reader ends with a whole profile or an error that names the file and a
+// line that is there; the targets reader keeps good lines and gives one
+// problem for each bad line, naming it; the placeholders and the reply
+// fields never go wrong.
 #include <cstdint>
+#include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "fuzz_support.h"
 #include "instrument/profile.h"
@@ -44,17 +48,38 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(names_a_line(error, "f.ins", lines), "a profile error that names no line of the file");
     }
 
-    instrument::Targets t;
+    // Rows that share a value (the first letter of the label) and rows that
+    // step nothing ('?' in the label), so the clash and the missing row are
+    // reached as well.
+    instrument::Targets t([](const std::string&, const std::string& row, int bw) {
+        if (row.find('?') != std::string::npos) return std::vector<std::string>{};
+        std::string v = row.substr(0, 1);
+        if (bw < 0) return std::vector<std::string>{v + "w", v + "n"};
+        return std::vector<std::string>{v + (bw ? "w" : "n")};
+    });
     std::vector<instrument::Target> out;
+    std::vector<std::string> problems;
     const instrument::BandNames bands = {"Low VHF A", "Low VHF B", "VHF A", "VHF C", "UHF A", "UHF D", "UHF F"};
-    if (t.parse(text, "t.txt", bands, out, error)) {
-        for (const instrument::Target& x : out) {
-            fuzz::check(x.line >= 1 && static_cast<size_t>(x.line) <= lines, "a target from no line of the file");
-            fuzz::check(x.kind != instrument::Target::kValue || x.tol >= 0, "a target number without a tolerance");
-        }
-    } else {
-        fuzz::check(names_a_line(error, "t.txt", lines), "a targets error that names no line of the file");
+    t.parse(text, "t.txt", bands, out, problems);
+    std::vector<bool> bad(lines + 1, false);
+    for (const std::string& problem : problems) {
+        fuzz::check(names_a_line(problem, "t.txt", lines) && problem.rfind("t.txt: ", 0) != 0,
+                    "a targets problem that names no line of the file");
+        long line = std::strtol(problem.c_str() + 6, nullptr, 10);
+        fuzz::check(line >= 1 && static_cast<size_t>(line) <= lines && !bad[line], "two problems for one line");
+        if (line >= 1 && static_cast<size_t>(line) <= lines) bad[line] = true;
     }
+    for (const instrument::Target& x : out) {
+        fuzz::check(x.line >= 1 && static_cast<size_t>(x.line) <= lines, "a target from no line of the file");
+        fuzz::check(x.line < 1 || static_cast<size_t>(x.line) > lines || !bad[x.line], "a bad line kept");
+        fuzz::check(x.kind != instrument::Target::kValue || x.tol >= 0, "a target number without a tolerance");
+        fuzz::check(!x.values.empty(), "a target of no value");
+        fuzz::check(x.bw >= -1 && x.bw <= 1 && (!x.has_min || x.kind == instrument::Target::kMax),
+                    "a bandwidth or a least reading out of place");
+    }
+    t.set(out, out);
+    for (const instrument::Target& x : out)
+        for (const std::string& v : x.values) t.find(v, x.bw < 0 ? 1 : x.bw, x.band);
 
     double v;
     for (int field = 1; field <= 3; ++field) instrument::reply_number(text, field, v);

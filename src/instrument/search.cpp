@@ -112,6 +112,7 @@ SearchResult search_target(int lo, int hi, int start, double target, double tol,
     bool have_below = err_of(r) < 0, have_above = err_of(r) > 0;
     int below = start, above = start;
     int width_before = hi - lo + 1;
+    const int reach = std::max(1, (hi - lo + 1) / 4);
     for (;;) {
         if (!p.take(v2, r2)) break;
         note(v2, r2);
@@ -149,6 +150,9 @@ SearchResult search_target(int lo, int hi, int start, double target, double tol,
                 next = static_cast<int>(std::lround(std::clamp(x, double(lo), double(hi))));
                 way = next >= v2 ? 1 : -1;
             }
+            // The secant of a flat stretch points far away, past where the
+            // response turns: a quarter of the range at most.
+            next = std::clamp(next, v2 - reach, v2 + reach);
             next = std::clamp(next, lo, hi);
             if (next == v2) next = std::clamp(v2 + way, lo, hi);
             if (p.seen(next)) {
@@ -236,6 +240,88 @@ SearchResult search_open(int lo, int hi, int start, const ProbeFn& probe) {
             c = m;
     }
     return finish(p, Outcome::kReached, o, ro, "the tightest value at which the squelch opens");
+}
+
+namespace {
+
+// The readings of a verification, in the order read; a failed probe ends it.
+class Checker {
+public:
+    explicit Checker(const ProbeFn& probe) : probe_(probe) {}
+
+    bool take(int v, double& reading) {
+        Probe p = probe_(v);
+        if (!p.ok) {
+            result_.outcome = Outcome::kFailed;
+            result_.reason = p.error;
+            return false;
+        }
+        result_.points.emplace_back(v, p.reading);
+        reading = p.reading;
+        return true;
+    }
+    CheckResult& result() { return result_; }
+    CheckResult end(Outcome outcome, std::string reason) {
+        result_.outcome = outcome;
+        result_.reason = std::move(reason);
+        return result_;
+    }
+
+private:
+    const ProbeFn& probe_;
+    CheckResult result_;
+};
+
+// The values beside `value` within lo..hi, the lower first.
+std::vector<int> neighbours(int lo, int hi, int value) {
+    std::vector<int> out;
+    if (value - 1 >= lo) out.push_back(value - 1);
+    if (value + 1 <= hi) out.push_back(value + 1);
+    return out;
+}
+
+std::string outside(int lo, int hi, int value) {
+    return std::to_string(value) + " lies outside " + std::to_string(lo) + ".." + std::to_string(hi);
+}
+
+}  // namespace
+
+CheckResult check_peak(int lo, int hi, int value, double noise, bool has_min, double min, const ProbeFn& probe) {
+    Checker c(probe);
+    if (value < lo || value > hi) return c.end(Outcome::kNotReached, outside(lo, hi, value));
+    double y;
+    if (!c.take(value, y)) return c.result();
+    c.result().reading = y;
+    if (has_min && y < min)
+        return c.end(Outcome::kNotReached, "the reading " + num(y) + " is below the least " + num(min));
+    for (int n : neighbours(lo, hi, value)) {
+        double x;
+        if (!c.take(n, x)) return c.result();
+        if (x > y + noise)
+            return c.end(Outcome::kNotReached, "the neighbour reads " + num(x) + " at " + std::to_string(n) +
+                                                   ", more than " + num(noise) + " above " + num(y) + " at " +
+                                                   std::to_string(value));
+    }
+    return c.end(Outcome::kReached, "the peak");
+}
+
+CheckResult check_open(int lo, int hi, int value, const ProbeFn& probe) {
+    Checker c(probe);
+    if (value < lo || value > hi) return c.end(Outcome::kNotReached, outside(lo, hi, value));
+    double y;
+    if (!c.take(value, y)) return c.result();
+    c.result().reading = y;
+    if (y < 0.5) return c.end(Outcome::kNotReached, "closed at " + std::to_string(value));
+    std::vector<int> beside = neighbours(lo, hi, value);
+    if (beside.empty()) return c.end(Outcome::kNotReached, "no value beside " + std::to_string(value) + " to close at");
+    for (int n : beside) {
+        double x;
+        if (!c.take(n, x)) return c.result();
+        if (x < 0.5) return c.end(Outcome::kReached, "closed at " + std::to_string(n) + ": the boundary");
+    }
+    std::string at = std::to_string(beside[0]);
+    if (beside.size() == 2) at += " and " + std::to_string(beside[1]);
+    return c.end(Outcome::kNotReached, "open at " + at + " as well: not at the boundary");
 }
 
 }  // namespace instrument

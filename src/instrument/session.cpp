@@ -60,9 +60,32 @@ Status Session::lost(Io io, const std::string& what) {
     std::string text = profile_.name.empty() ? std::string("the instrument") : profile_.name;
     text += " did not answer " + what + " within " + std::to_string(profile_.timeout_ms) + " ms";
     // The late reply must not be taken for the next one.
+    return resync_and_ask(Fault::kNoAnswer, std::move(text));
+}
+
+Status Session::resync_and_ask(Fault f, std::string text) {
     Io again = resync(*transport_, profile_.timeout_ms);
     if (again == Io::kGone) return fail(Fault::kGone, transport_->error());
-    return fail(Fault::kNoAnswer, text);
+    // An instrument that answers *OPC? can say what went wrong; one that
+    // does not would only make the technician wait once more.
+    if (again == Io::kOk) {
+        std::string reply;
+        Status s = ask_error(reply);
+        if (s.fault == Fault::kGone) return s;
+        if (s.ok() && !trim(reply).empty() && !no_error(reply)) text += "; instrument error: " + trim(reply);
+    }
+    return fail(f, std::move(text));
+}
+
+Status Session::ask_error(std::string& reply) {
+    // The error query is asked once: when it goes unanswered itself, nobody
+    // asks it why.
+    reply.clear();
+    if (profile_.error.empty() || asking_error_) return {};
+    asking_error_ = true;
+    Status s = query(profile_.error, reply);
+    asking_error_ = false;
+    return s;
 }
 
 Status Session::command(const std::string& line) {
@@ -176,11 +199,13 @@ Status Session::read(Measure m, double& value) {
         Status s = query(queries_[i], reply);
         if (!s.ok()) return s;
         double v;
+        // What else came with a reply that is not a number is no answer to
+        // the next query either.
         if (!reply_number(reply, spec.field, v))
-            return fail(Fault::kNotANumber, profile_.name + " answered \"" + reply + "\" to " + queries_[i]);
+            return resync_and_ask(Fault::kNotANumber, profile_.name + " answered \"" + reply + "\" to " + queries_[i]);
         if (!profile_.error.empty()) {
             std::string err;
-            s = query(profile_.error, err);
+            s = ask_error(err);
             if (!s.ok()) return s;
             if (!no_error(err)) return fail(Fault::kInstrumentError, profile_.name + " reports " + err);
         }

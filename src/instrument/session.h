@@ -20,7 +20,7 @@ enum class Fault {
     kNoProfile,        // *IDN? matched no profile (the reply is in the text)
     kNoAnswer,         // a reply did not come in time (the session has resynchronised)
     kGone,             // the connection or device has gone (the session is closed)
-    kNotANumber,       // a reading that is not a number (the reply is in the text)
+    kNotANumber,       // a reading that is not a number (the reply is in the text; resynchronised)
     kInstrumentError,  // the error query reported an error (the reply is in the text)
     kRefused,          // not sent: over the level cap, an option missing, a measure the profile lacks
     kCancelled,        // the waiter was told to stop
@@ -67,6 +67,12 @@ private:
     Status query(const std::string& line, std::string& reply);
     Status fail(Fault f, std::string text);
     Status lost(Io io, const std::string& what);
+    // After a reply out of step: resynchronises, then adds the instrument's
+    // own words from the error query (when the profile has one) to `text`.
+    Status resync_and_ask(Fault f, std::string text);
+    // The profile's error query, once; nothing asked (and `reply` empty)
+    // without one or while it is being asked.
+    Status ask_error(std::string& reply);
 
     Waiter& waiter_;
     std::unique_ptr<Transport> transport_;
@@ -74,6 +80,7 @@ private:
     std::string idn_;
     std::string queries_[kMeasures];  // expanded at begin()
     bool begun_[kMeasures] = {};
+    bool asking_error_ = false;
 };
 
 // Takes the numeric field `field` (from 1) of a reply; false when it is not

@@ -3,6 +3,7 @@
 #include <strings.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -14,7 +15,9 @@ namespace instrument {
 namespace {
 
 const char* const kScreens[] = {"general", "tone", "power", "deviation", "receive"};
-const char* const kOptions[] = {"tone_hz", "level_v", "level_dbm"};
+// The options the instrument's commands take; bw= and min= are the line's own.
+const char* const kCommandOptions[] = {"tone_hz", "level_v", "level_dbm"};
+const char kOptionList[] = "tone_hz=, level_v=, level_dbm=, bw=, min=";
 
 std::string name_key(const std::string& band) {
     std::string s = trim(band);
@@ -56,7 +59,64 @@ bool fields_of(const std::string& line, std::vector<std::string>& out, std::vect
     return true;
 }
 
-std::string key_of(const Target& t) { return t.screen + "\n" + t.row + "\n" + name_key(t.band); }
+const char* bw_name(int bw) { return bw ? "wide" : "narrow"; }
+
+// Whether two lines set the same thing, so that either may stand for both.
+bool same_target(const Target& a, const Target& b) {
+    return a.kind == b.kind && a.value == b.value && a.tol == b.tol && a.unit == b.unit && a.measure == b.measure &&
+           a.options == b.options && a.has_min == b.has_min && (!a.has_min || a.min == b.min);
+}
+
+// A value both lines are the target of, for a band and a bandwidth they
+// share; empty when there is none.
+std::string shared_value(const Target& a, const Target& b) {
+    if (name_key(a.band) != name_key(b.band)) return {};
+    if (a.bw != -1 && b.bw != -1 && a.bw != b.bw) return {};
+    for (const std::string& v : a.values)
+        if (std::find(b.values.begin(), b.values.end(), v) != b.values.end()) return v;
+    return {};
+}
+
+// The line's options after the measure: false with the words in `why`.
+bool read_options(const std::vector<std::string>& f, size_t from, Target& t, std::string& why) {
+    bool has_bw = false;
+    for (size_t i = from; i < f.size(); ++i) {
+        size_t eq = f[i].find('=');
+        std::string k = f[i].substr(0, eq), v = eq == std::string::npos ? "" : f[i].substr(eq + 1);
+        bool command = false;
+        for (const char* o : kCommandOptions) command = command || k == o;
+        if (eq == std::string::npos || (!command && k != "bw" && k != "min")) {
+            why = "unknown option '" + f[i] + "' (" + kOptionList + ")";
+            return false;
+        }
+        if (t.options.count(k) || (k == "bw" && has_bw) || (k == "min" && t.has_min)) {
+            why = "the option " + k + " given twice";
+            return false;
+        }
+        double x;
+        if (k == "bw") {
+            if (v != "wide" && v != "narrow") {
+                why = "the option bw is wide or narrow, not '" + v + "'";
+                return false;
+            }
+            t.bw = v == "wide" ? 1 : 0;
+            has_bw = true;
+        } else if (!parse_number(v, x)) {
+            why = "the option " + k + " needs a number, not '" + v + "'";
+            return false;
+        } else if (k == "min") {
+            if (t.kind != Target::kMax) {
+                why = "min= is for a max target only";
+                return false;
+            }
+            t.has_min = true;
+            t.min = x;
+        } else {
+            t.options[k] = v;
+        }
+    }
+    return true;
+}
 
 }  // namespace
 
@@ -68,108 +128,148 @@ char band_class(const std::string& band_name) {
     return 0;
 }
 
-bool Targets::parse(const std::string& text, const std::string& file, const BandNames& bands,
-                    std::vector<Target>& out, std::string& error) const {
+std::vector<std::string> Targets::values_of(const std::string& screen, const std::string& row, int bw) const {
+    if (values_of_) return values_of_(screen, row, bw);
+    return {screen + "/" + row};
+}
+
+void Targets::parse(const std::string& text, const std::string& file, const BandNames& bands,
+                    std::vector<Target>& out, std::vector<std::string>& problems) const {
     out.clear();
     int n = 0;
-    auto fail = [&](const std::string& what) {
-        error = file + ":" + std::to_string(n) + ": " + what;
-        return false;
-    };
+    auto bad = [&](const std::string& what) { problems.push_back(file + ":" + std::to_string(n) + ": " + what); };
     for (const std::string& line : lines_of(text)) {
         ++n;
         std::vector<std::string> f;
         std::vector<bool> q;
         std::string why;
-        if (!fields_of(line, f, q, why)) return fail(why);
+        if (!fields_of(line, f, q, why)) {
+            bad(why);
+            continue;
+        }
         if (f.empty()) continue;
-        if (f.size() < 7) return fail("expected: screen \"row\" band target tol unit measure [options]");
+        if (f.size() < 7) {
+            bad("expected: screen \"row\" band target tol unit measure [options]");
+            continue;
+        }
         Target t;
         t.file = file;
         t.line = n;
         t.screen = f[0];
         bool screen_ok = false;
         for (const char* s : kScreens) screen_ok = screen_ok || t.screen == s;
-        if (!screen_ok) return fail("unknown screen '" + f[0] + "' (general, tone, power, deviation, receive)");
-        if (!q[1] || f[1].empty()) return fail("the row's label goes in double quotes");
+        if (!screen_ok) {
+            bad("unknown screen '" + f[0] + "' (general, tone, power, deviation, receive)");
+            continue;
+        }
+        if (!q[1] || f[1].empty()) {
+            bad("the row's label goes in double quotes");
+            continue;
+        }
         t.row = f[1];
         t.band = f[2];
         if (t.band != "*" && t.band != "L" && t.band != "V" && t.band != "U") {
             bool known = false;
             for (const std::string& b : bands) known = known || name_key(b) == name_key(t.band);
-            if (!known) return fail("unknown band '" + f[2] + "' (L, V, U, *, or a band name in quotes such as \"UHF F\")");
+            if (!known) {
+                bad("unknown band '" + f[2] + "' (L, V, U, *, or a band name in quotes such as \"UHF F\")");
+                continue;
+            }
         }
         if (f[3] == "max") {
             t.kind = Target::kMax;
         } else if (f[3] == "open") {
             t.kind = Target::kOpen;
         } else if (!parse_number(f[3], t.value)) {
-            return fail("the target '" + f[3] + "' is not a number, max or open");
+            bad("the target '" + f[3] + "' is not a number, max or open");
+            continue;
         }
         if (f[4] != "-") {
-            if (!parse_number(f[4], t.tol) || t.tol < 0) return fail("the tolerance '" + f[4] + "' is not a number of 0 or more, or -");
+            if (!parse_number(f[4], t.tol) || t.tol < 0) {
+                bad("the tolerance '" + f[4] + "' is not a number of 0 or more, or -");
+                continue;
+            }
         } else if (t.kind == Target::kValue) {
-            return fail("a target number needs a tolerance");
+            bad("a target number needs a tolerance");
+            continue;
+        } else if (t.kind == Target::kMax) {
+            t.tol = 0;  // no noise: any neighbour reading higher fails a verification
         }
         t.unit = f[5];
-        if (!measure_of(f[6], t.measure))
-            return fail("unknown measure '" + f[6] + "' (power, deviation, sinad, squelch, audio, carrier)");
-        for (size_t i = 7; i < f.size(); ++i) {
-            size_t eq = f[i].find('=');
-            std::string k = f[i].substr(0, eq), v = eq == std::string::npos ? "" : f[i].substr(eq + 1);
-            bool known = false;
-            for (const char* o : kOptions) known = known || k == o;
-            double x;
-            if (eq == std::string::npos || !known)
-                return fail("unknown option '" + f[i] + "' (tone_hz=, level_v=, level_dbm=)");
-            if (!parse_number(v, x)) return fail("the option " + k + " needs a number, not '" + v + "'");
-            if (t.options.count(k)) return fail("the option " + k + " given twice");
-            t.options[k] = v;
+        if (!measure_of(f[6], t.measure)) {
+            bad("unknown measure '" + f[6] + "' (power, deviation, sinad, squelch, audio, carrier)");
+            continue;
         }
-        for (const Target& other : out)
-            if (key_of(other) == key_of(t))
-                return fail("the same screen, row and band as line " + std::to_string(other.line));
+        if (!read_options(f, 7, t, why)) {
+            bad(why);
+            continue;
+        }
+        t.values = values_of(t.screen, t.row, t.bw);
+        if (t.values.empty()) {
+            std::string in = t.bw < 0 ? "" : std::string(" in ") + bw_name(t.bw);
+            bad("the " + t.screen + " screen has no row \"" + t.row + "\"" + in);
+            continue;
+        }
+        // One value has one target for a band and bandwidth, whichever row
+        // names it; a second line that says the same is harmless.
+        std::string clash;
+        int clash_line = 0;
+        for (const Target& other : out) {
+            std::string v = shared_value(other, t);
+            if (!v.empty() && !same_target(other, t)) {
+                clash = v;
+                clash_line = other.line;
+                break;
+            }
+        }
+        if (clash_line) {
+            bad("another target for " + clash + " than line " + std::to_string(clash_line));
+            continue;
+        }
         out.push_back(std::move(t));
     }
-    return true;
 }
 
-void Targets::set(std::vector<Target> shipped, const std::vector<Target>& local) {
-    for (const Target& t : local) {
-        for (auto it = shipped.begin(); it != shipped.end();)
-            it = key_of(*it) == key_of(t) ? shipped.erase(it) : it + 1;
-        shipped.push_back(t);
+void Targets::set(std::vector<Target> shipped, std::vector<Target> local) {
+    for (Target& t : local) {
+        t.local = true;
+        shipped.push_back(std::move(t));
     }
     lines_ = std::move(shipped);
 }
 
-bool Targets::load(const std::string& shipped, const std::string& local, const BandNames& bands,
-                   std::string& error) {
+void Targets::load(const std::string& shipped, const std::string& local, const BandNames& bands,
+                   std::vector<std::string>& problems) {
     std::vector<Target> parts[2];
     const std::string* paths[2] = {&shipped, &local};
     for (int i = 0; i < 2; ++i) {
         if (paths[i]->empty() || dosfs::file_size(paths[i]->c_str()) < 0) continue;
-        std::string text;
-        if (!read_text_file(*paths[i], text, error)) return false;
-        if (!parse(text, *paths[i], bands, parts[i], error)) return false;
+        std::string text, error;
+        if (!read_text_file(*paths[i], text, error)) {
+            problems.push_back(error);
+            continue;
+        }
+        parse(text, *paths[i], bands, parts[i], problems);
     }
-    set(std::move(parts[0]), parts[1]);
-    return true;
+    set(std::move(parts[0]), std::move(parts[1]));
 }
 
-const Target* Targets::find(const std::string& screen, const std::string& row, const std::string& band_name) const {
+const Target* Targets::find(const std::string& value, int wide, const std::string& band_name) const {
     const Target* best = nullptr;
     int best_rank = -1;
     const char cls = band_class(band_name);
     for (const Target& t : lines_) {
-        if (t.screen != screen || t.row != row) continue;
-        int rank = -1;
+        if (t.bw != -1 && t.bw != wide) continue;
+        if (std::find(t.values.begin(), t.values.end(), value) == t.values.end()) continue;
+        int band = -1;
         if (t.band == "*")
-            rank = 0;
+            band = 0;
         else if (t.band.size() == 1 && t.band[0] == cls)
-            rank = 1;
+            band = 1;
         else if (name_key(t.band) == name_key(band_name))
-            rank = 2;
+            band = 2;
+        if (band < 0) continue;
+        int rank = band * 4 + (t.bw != -1) * 2 + t.local;
         if (rank > best_rank) best = &t, best_rank = rank;
     }
     return best;

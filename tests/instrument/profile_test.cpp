@@ -157,8 +157,10 @@ TEST(ProfileLookup, EveryShippedTargetCanBeMeasuredWithTheSimulatorsProfileWithi
     const Profile* p = find_profile(all, "TALVO,QM4400-SIM bench monitor,12345678,1.0");
     ASSERT_TRUE(p);
     Targets targets;
+    std::vector<std::string> problems;
+    targets.load(shipped_targets_path(), "", {"UHF D"}, problems);
+    ASSERT_EQ(problems, std::vector<std::string>{});
     std::string error;
-    ASSERT_TRUE(targets.load(shipped_targets_path(), "", {"UHF D"}, error)) << error;
     ASSERT_FALSE(targets.all().empty());
     for (const Target& t : targets.all()) {
         SCOPED_TRACE(t.row);

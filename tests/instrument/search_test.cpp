@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <map>
 #include <set>
 
 #include "instrument/search.h"
@@ -106,6 +107,29 @@ TEST(TargetSearch, AnUnreachableTargetStopsAtTheBestValueAtTheLimitWithTargetNot
     EXPECT_EQ(r.value, 255);
 }
 
+TEST(TargetSearch, BeforeTheTargetIsCrossedNoStepGoesFurtherThanAQuarterOfTheRange) {
+    // Flat near both ends: the secant over a flat stretch points far away.
+    for (double scale : {6.0, 12.0, 20.0}) {
+        SCOPED_TRACE(scale);
+        auto s_curve = [scale](int v) { return 60.0 / (1.0 + std::exp(-(v - 128) / scale)); };
+        Bench b(s_curve);
+        SearchResult r = search_target(0, 255, 135, 100.0, 1.0, b.probe());
+        EXPECT_EQ(r.outcome, Outcome::kNotReached);
+        EXPECT_NE(r.reason.find("target not reached"), std::string::npos) << r.reason;
+        EXPECT_GT(r.value, 200) << "the highest reading is near the top";
+        for (size_t i = 1; i < b.probed.size(); ++i)
+            EXPECT_LE(std::abs(b.probed[i] - b.probed[i - 1]), 64) << b.probed[i - 1] << " to " << b.probed[i];
+        for (auto [start, target] : {std::pair{135, 58.0}, {20, 58.0}, {240, 2.0}, {135, 30.0}, {10, 45.0}}) {
+            SCOPED_TRACE(start);
+            Bench reach(s_curve);
+            r = search_target(0, 255, start, target, 1.0, reach.probe());
+            EXPECT_TRUE(r.reached()) << r.reason;
+            EXPECT_NEAR(r.reading, target, 1.0);
+            EXPECT_LE(r.steps, target_step_limit(0, 255));
+        }
+    }
+}
+
 TEST(TargetSearch, ATargetBetweenTwoStepsIsNotReachedAndTheNearerStepIsKept) {
     // Steps of 10 W: 45 W lies between 40 (at 4) and 50 (at 5); 44 is nearer 40.
     Bench b([](int v) { return 10.0 * v; }, 0, 10);
@@ -190,4 +214,117 @@ TEST(OpenSearch, ASquelchThatNeverOrAlwaysOpensIsNotReachedAndKeepsTheStartValue
     r = search_open(0, 255, 120, always.probe());
     EXPECT_EQ(r.outcome, Outcome::kNotReached);
     EXPECT_EQ(r.value, 120);
+}
+
+namespace {
+
+// A few values around the one the radio holds and what they read; any
+// other value reads as nothing and is not expected to be probed.
+std::function<double(int)> table(std::map<int, double> readings) {
+    return [readings](int v) {
+        auto it = readings.find(v);
+        EXPECT_NE(it, readings.end()) << "probed " << v;
+        return it == readings.end() ? 0.0 : it->second;
+    };
+}
+
+using Points = std::vector<std::pair<int, double>>;
+
+}  // namespace
+
+TEST(PeakCheck, PassesWhenNoNeighbourReadsMoreThanTheNoiseAboveAndTheReadingMeetsTheLeast) {
+    struct Case {
+        const char* name;
+        int lo, value, hi;
+        std::map<int, double> readings;
+        double noise;
+        bool has_min;
+        double min;
+        Outcome outcome;
+        Points points;
+        const char* reason;
+    } cases[] = {
+        {"the peak", 0, 128, 255, {{127, 17.5}, {128, 18.0}, {129, 17.8}}, 0.5, false, 0, Outcome::kReached,
+         {{128, 18.0}, {127, 17.5}, {129, 17.8}}, "the peak"},
+        {"a neighbour higher within the noise", 0, 128, 255, {{127, 18.4}, {128, 18.0}, {129, 18.5}}, 0.5, true, 12,
+         Outcome::kReached, {{128, 18.0}, {127, 18.4}, {129, 18.5}}, "the peak"},
+        {"the lower neighbour higher", 0, 128, 255, {{127, 18.8}, {128, 18.0}, {129, 17.0}}, 0.5, false, 0,
+         Outcome::kNotReached, {{128, 18.0}, {127, 18.8}}, "the neighbour reads 18.8 at 127, more than 0.5 above 18 at 128"},
+        {"the upper neighbour higher", 0, 128, 255, {{127, 17.0}, {128, 18.0}, {129, 18.25}}, 0.2, false, 0,
+         Outcome::kNotReached, {{128, 18.0}, {127, 17.0}, {129, 18.25}},
+         "the neighbour reads 18.25 at 129, more than 0.2 above 18 at 128"},
+        {"no noise: any higher neighbour", 0, 128, 255, {{127, 18.01}, {128, 18.0}}, 0, false, 0, Outcome::kNotReached,
+         {{128, 18.0}, {127, 18.01}}, "the neighbour reads 18.01 at 127, more than 0 above 18 at 128"},
+        {"no noise: an equal neighbour", 0, 128, 255, {{127, 18.0}, {128, 18.0}, {129, 18.0}}, 0, false, 0,
+         Outcome::kReached, {{128, 18.0}, {127, 18.0}, {129, 18.0}}, "the peak"},
+        {"below the least", 0, 128, 255, {{128, 10.5}}, 0.5, true, 12, Outcome::kNotReached, {{128, 10.5}},
+         "the reading 10.5 is below the least 12"},
+        {"at the bottom of the range", 0, 0, 255, {{0, 9.0}, {1, 8.0}}, 0.5, false, 0, Outcome::kReached,
+         {{0, 9.0}, {1, 8.0}}, "the peak"},
+        {"at the top of the range", 0, 45, 45, {{44, 8.0}, {45, 9.0}}, 0.5, false, 0, Outcome::kReached,
+         {{45, 9.0}, {44, 8.0}}, "the peak"},
+        {"outside the range", 0, 46, 45, {}, 0.5, false, 0, Outcome::kNotReached, {}, "46 lies outside 0..45"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(table(c.readings), c.lo, c.hi);
+        CheckResult r = check_peak(c.lo, c.hi, c.value, c.noise, c.has_min, c.min, b.probe());
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.points, c.points);
+        EXPECT_EQ(r.reason, c.reason);
+        if (!c.points.empty()) {
+            EXPECT_EQ(r.reading, c.points[0].second);
+        }
+    }
+}
+
+TEST(OpenCheck, PassesWhenTheValueOpensAndOneStepTighterCloses) {
+    struct Case {
+        const char* name;
+        int lo, value, hi;
+        std::map<int, double> readings;
+        Outcome outcome;
+        Points points;
+        const char* reason;
+    } cases[] = {
+        {"closed below", 0, 143, 255, {{142, 0.0}, {143, 1.0}}, Outcome::kReached, {{143, 1.0}, {142, 0.0}},
+         "closed at 142: the boundary"},
+        {"closed above", 0, 77, 255, {{76, 1.0}, {77, 1.0}, {78, 0.0}}, Outcome::kReached,
+         {{77, 1.0}, {76, 1.0}, {78, 0.0}}, "closed at 78: the boundary"},
+        {"closed at the value", 0, 143, 255, {{143, 0.4}}, Outcome::kNotReached, {{143, 0.4}}, "closed at 143"},
+        {"open either side", 0, 143, 255, {{142, 1.0}, {143, 0.5}, {144, 1.0}}, Outcome::kNotReached,
+         {{143, 0.5}, {142, 1.0}, {144, 1.0}}, "open at 142 and 144 as well: not at the boundary"},
+        {"open below the top", 0, 255, 255, {{254, 1.0}, {255, 1.0}}, Outcome::kNotReached, {{255, 1.0}, {254, 1.0}},
+         "open at 254 as well: not at the boundary"},
+        {"no room beside it", 7, 7, 7, {{7, 1.0}}, Outcome::kNotReached, {{7, 1.0}}, "no value beside 7 to close at"},
+        {"outside the range", 0, -1, 255, {}, Outcome::kNotReached, {}, "-1 lies outside 0..255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bench b(table(c.readings), c.lo, c.hi);
+        CheckResult r = check_open(c.lo, c.hi, c.value, b.probe());
+        EXPECT_EQ(r.outcome, c.outcome);
+        EXPECT_EQ(r.points, c.points);
+        EXPECT_EQ(r.reason, c.reason);
+    }
+}
+
+TEST(Checks, AFailedReadingStopsTheCheckAtOnceWithTheInstrumentsWords) {
+    for (int fail_at : {0, 1}) {
+        SCOPED_TRACE(fail_at);
+        Bench peak(table({{127, 1.0}, {128, 2.0}, {129, 1.0}}));
+        peak.fail_at_step = fail_at;
+        CheckResult r = check_peak(0, 255, 128, 0.5, false, 0, peak.probe());
+        EXPECT_EQ(r.outcome, Outcome::kFailed);
+        EXPECT_EQ(r.reason, "MON answered \"garbage\"");
+        EXPECT_EQ(peak.probed.size(), static_cast<size_t>(fail_at + 1));
+        EXPECT_EQ(r.points.size(), static_cast<size_t>(fail_at));
+
+        Bench open(table({{142, 1.0}, {143, 1.0}, {144, 0.0}}));
+        open.fail_at_step = fail_at;
+        r = check_open(0, 255, 143, open.probe());
+        EXPECT_EQ(r.outcome, Outcome::kFailed);
+        EXPECT_EQ(r.reason, "MON answered \"garbage\"");
+        EXPECT_EQ(open.probed.size(), static_cast<size_t>(fail_at + 1));
+    }
 }

@@ -146,6 +146,62 @@ TEST(InstrumentLinkSession, AReplyTooLateIsNotTakenForTheNextReadingAfterTheResy
     EXPECT_EQ(v, 33);
 }
 
+TEST(InstrumentLinkSession, AfterAReplyOutOfStepTheInstrumentsOwnErrorIsAskedOnceAndAddedToTheWords) {
+    // Each case: how the reading and the error query are answered, what the
+    // technician reads, and the lines that went out after the reading's query.
+    const FakeScpi::Answer late{"11", 450}, over{"OVER\n42.0\n", 0, false, false, true};
+    const FakeScpi::Answer undefined{"-113,\"Undefined header\""}, silent = FakeScpi::nothing();
+    const char no_answer[] = "Sim did not answer MEAS:TX:POW? within 300 ms";
+    const char not_a_number[] = "Sim answered \"OVER\" to MEAS:TX:POW?";
+    struct Case {
+        const char* name;
+        FakeScpi::Answer reading, error;
+        bool error_query;
+        Fault fault;
+        std::string text;
+        std::vector<std::string> sent;
+    } cases[] = {
+        {"late, with an error", late, undefined, true, Fault::kNoAnswer,
+         std::string(no_answer) + "; instrument error: -113,\"Undefined header\"", {"*OPC?", "SYST:ERR?"}},
+        {"late, no error", late, {"0,\"No error\""}, true, Fault::kNoAnswer, no_answer, {"*OPC?", "SYST:ERR?"}},
+        {"late, +0", late, {"+0,\"No error\""}, true, Fault::kNoAnswer, no_answer, {"*OPC?", "SYST:ERR?"}},
+        {"late, the error query unanswered too", late, silent, true, Fault::kNoAnswer, no_answer,
+         {"*OPC?", "SYST:ERR?", "*OPC?"}},
+        {"late, a profile without an error query", late, undefined, false, Fault::kNoAnswer, no_answer, {"*OPC?"}},
+        {"not a number, with an error", over, {"-222,\"Data out of range\""}, true, Fault::kNotANumber,
+         std::string(not_a_number) + "; instrument error: -222,\"Data out of range\"", {"*OPC?", "SYST:ERR?"}},
+        {"not a number, a profile without an error query", over, undefined, false, Fault::kNotANumber, not_a_number,
+         {"*OPC?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<int> readings{0}, errors{0};
+        FakeScpi s([&](const std::string& line) {
+            if (line == "MEAS:TX:POW?") return ++readings == 1 ? c.reading : FakeScpi::Answer{"22"};
+            if (line == "SYST:ERR?") return ++errors == 1 ? c.error : FakeScpi::Answer{"0,\"No error\""};
+            return FakeScpi::standard(kIdn)(line);
+        });
+        Profile p = profile("", 300);
+        if (!c.error_query) p.error.clear();
+        Session session;
+        ASSERT_TRUE(session.open(s.address(), {p}).ok());
+        double v = 0;
+        int64_t t0 = now_ms();
+        Status st = session.read(Measure::kPower, v);
+        EXPECT_LT(now_ms() - t0, 300 * 4 + 200);
+        EXPECT_EQ(st.fault, c.fault);
+        EXPECT_EQ(st.text, c.text);
+        std::vector<std::string> sent = {"RFAN:FREQ 0", "MEAS:TX:POW?"};
+        sent.insert(sent.end(), c.sent.begin(), c.sent.end());
+        EXPECT_EQ(after_open(s, sent.size()), sent);
+        // The next reading is its own query's answer, not what was left over.
+        ASSERT_TRUE(session.is_open());
+        Status next = session.read(Measure::kPower, v);
+        ASSERT_TRUE(next.ok()) << next.text;
+        EXPECT_EQ(v, 22);
+    }
+}
+
 TEST(InstrumentLinkSession, GarbageAndInstrumentErrorsStopWithTheInstrumentsReply) {
     std::string power = "12.5";
     std::string error = "0,\"No error\"";
