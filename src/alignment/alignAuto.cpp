@@ -194,9 +194,12 @@ void alignScreen::autoKey(uint16_t key) {
     std::vector<RowResult> results;
     for (int row : rows) {
         const std::string lab = label(row);
+        // A row that switches the bandwidth (SQ Narrow) leaves it as it found it.
+        const int16_t wideBefore = d_.wide;
         // An Esc typed as the run goes from one row to the next stops it too.
         autoRow r;
         Described d = bench.esc_pending() ? kStopped : describe(row, r);
+        if (d != kRow) restoreBand(wideBefore);
         if (d == kStopped) {
             last = std::string(name_) + ": stopped before " + lab;
             results.push_back({lab, "", "", "", "", "stopped", ""});
@@ -211,7 +214,7 @@ void alignScreen::autoKey(uint16_t key) {
                 if (first_miss.empty()) first_miss = last;
                 results.push_back({lab, std::to_string(*query_.value), "", t ? target_with_unit(*t) : "", "",
                                    "skipped", query_.why});
-                recordRun(row, nullptr, autoOutcome{}, verify);
+                recordRun(row, t, autoOutcome{}, verify, true);
             }
             continue;
         }
@@ -224,13 +227,12 @@ void alignScreen::autoKey(uint16_t key) {
                             (query_.what->measure.unit ? std::string(", ") + query_.what->measure.unit : "") + ")";
             }
             results.push_back({lab, std::to_string(r.value), "", "", "", "no target", ""});
+            restoreBand(wideBefore);
             continue;
         }
         ++asked;
-        const int16_t wideBefore = d_.wide;
         double freq_hz = d_.chFreq[chIndex(d_.channel)] * 1e6;
         autoOutcome o = verify ? runner.verify(r, *t, freq_hz) : runner.align(r, *t, freq_hz);
-        // A row that switched the bandwidth (SQ Narrow) leaves it as it found it.
         restoreBand(wideBefore);
         recordRun(row, t, o, verify);
         last = o.text;
@@ -286,7 +288,8 @@ void alignScreen::autoKey(uint16_t key) {
     bench.give_back_keys();
 }
 
-void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify) const {
+void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify,
+                            bool skipped) const {
     recordChange where;
     where.screen = name_;
     where.name = label(row);
@@ -296,7 +299,7 @@ void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutc
         where.wide = query_.what->wide;
     }
     const std::string target = t ? target_with_unit(*t) : "-";
-    if (!t) {
+    if (skipped || !t) {
         // A row that could not be measured as it stands.
         int16_t v = query_.value ? *query_.value : 0;
         where.from = where.to = v;

@@ -137,8 +137,9 @@ private:
     Described describe(int row, autoRow& r);
     // The target of the row described last, or null.
     const instrument::Target* targetOf(const std::string& band) const;
-    // The record's line of a run (t null: the row was skipped, query_.why says why).
-    void recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify) const;
+    // The record's line of a run, or of a row skipped (query_.why says why).
+    void recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify,
+                   bool skipped = false) const;
     // The radio back on bandwidth `wide` after a row that switched it.
     void restoreBand(int16_t wide);
     // The row's label: its text before the value.

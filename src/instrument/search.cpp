@@ -292,16 +292,21 @@ CheckResult check_peak(int lo, int hi, int value, double noise, bool has_min, do
     double y;
     if (!c.take(value, y)) return c.result();
     c.result().reading = y;
-    if (has_min && y < min)
-        return c.end(Outcome::kNotReached, "the reading " + num(y) + " is below the least " + num(min));
+    // Both neighbours are read whatever the value reads, so that a
+    // verification says all three.
+    std::vector<std::pair<int, double>> beside;
     for (int n : neighbours(lo, hi, value)) {
         double x;
         if (!c.take(n, x)) return c.result();
+        beside.emplace_back(n, x);
+    }
+    if (has_min && y < min)
+        return c.end(Outcome::kNotReached, "the reading " + num(y) + " is below the least " + num(min));
+    for (auto [n, x] : beside)
         if (x > y + noise)
             return c.end(Outcome::kNotReached, "the neighbour reads " + num(x) + " at " + std::to_string(n) +
                                                    ", more than " + num(noise) + " above " + num(y) + " at " +
                                                    std::to_string(value));
-    }
     return c.end(Outcome::kReached, "the peak");
 }
 

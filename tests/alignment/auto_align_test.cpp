@@ -219,7 +219,7 @@ TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappene
         Bench::Fault fault;
         const char* words;  // in the notice
     } cases[] = {
-        {Bench::kDrop, "TX Power: "},
+        {Bench::kDrop, "TX Power, Wide: "},
         {Bench::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
         {Bench::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
         {Bench::kError, "reports -230,\"Data corrupt or stale\""},

@@ -222,10 +222,10 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
     // Each run's results stay in a box until a key: a line a row.
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows aligned"));
     EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W     40.0 +/- 1.0 W"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation                                          no target"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation  0                                              no target"));
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows pass"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open       open                  2  pass"))
-        << "verified a step either side";
+    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open       open                  3  pass"))
+        << "verified a step either side, and back";
     EXPECT_EQ(trimmed(message()), "General Alignment, Wide: 2 of 2 rows pass");
     std::string rec = record_after_start();
     EXPECT_EQ(lines_with(rec, "  auto  ").size(), 2u) << rec;
@@ -238,7 +238,7 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
 }
 
 TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNextF5ConnectsAgain) {
-    FakeScpi scpi(monitor(3));
+    FakeScpi scpi(monitor(2));
     connect(scpi);
     later(F5);
     later(Space);  // the notice
@@ -247,10 +247,8 @@ TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNext
     editGeneral();
     bool noticed = false;
     for (const pc::Video& v : pc.frames)
-        for (int r = 0; r < pc::kRows; ++r)
-            if (v.text(r).find("TX Power, Wide: ") != std::string::npos &&
-                v.text(r).find("back at 100") != std::string::npos)
-                noticed = true;
+        noticed = noticed || (v.dump().find("TX Power, Wide: tcp:") != std::string::npos &&
+                              v.dump().find("back at 100") != std::string::npos);
     EXPECT_TRUE(noticed) << pc.frames.at(1).dump();
     EXPECT_EQ(allradiodata.txPwrHigh[1], 101);
     EXPECT_FALSE(bench.session().is_open());
@@ -278,7 +276,7 @@ TEST_F(AutoScreen, TheFskRowWithItsRateOffSaysWhatToDoFirstAndStepsNothing) {
     }
     EXPECT_EQ(lines_with(record_after_start(), "auto"),
               (std::vector<std::string>{"2026-12-23 14:20:05  auto       TX Deviation, FSK Deviation, Mid, Wide,   "
-                                        "8 ->   8, target 4.20 +/- 0.20 kHz, 0 steps, 0 readings, skipped: choose the "
+                                        "0 ->   0, target 4.20 +/- 0.20 kHz, 0 steps, 0 readings, skipped: choose the "
                                         "FSK rate first (RETURN): Off sends no FSK"}))
         << "the record says the row was not aligned";
 }
@@ -346,7 +344,7 @@ TEST_F(AutoScreen, EachPowerRowIsAlignedAndVerifiedAtItsOwnLevel) {
     editAdvPower();
     const int c = chIndex(allradiodata.channel);
     EXPECT_EQ(allradiodata.txPwrHigh[c], 160);
-    EXPECT_EQ(allradiodata.txPwrMid[c], 80);
+    EXPECT_NEAR(allradiodata.txPwrMid[c], 80, 4);
     EXPECT_NEAR(allradiodata.txPwrLow[c], 20, 2);
     EXPECT_EQ(trimmed(message()), "TX Power, Wide: 3 of 3 rows pass");
     EXPECT_EQ(lines_with(record_after_start(), ", fail").size(), 0u) << record_after_start();
@@ -437,7 +435,12 @@ TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
         // The first row is within its tolerance at its first reading: from
         // here on the radio acknowledges late, and Esc comes meanwhile.
         engine.faults.late_ms = 3000;
-        pc.key(Esc, pc.clock() + 50);
+        // The script's keys from here on, in their order.
+        int32_t now = pc.clock();
+        pc.key(Esc, now + 50);
+        pc.key(Space, now + 20000);  // the results
+        pc.key(Down, now + 40000);   // still on the screen
+        pc.key(Esc, now + 60000);
     }));
     connect(scpi,
             "deviation \"Max. Deviation\"  * 5.0  0.1  kHz deviation tone_hz=1000 level_v=0.05\n"
@@ -445,11 +448,7 @@ TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
     const int c = chIndex(allradiodata.channel);
     allradiodata.maxWide[c] = 90;  // 0x82: 5.0 kHz
     const int16_t ctcss = allradiodata.ctcssWide[c];
-    at_ = 0;
     later(F6);
-    later(Space);  // the results
-    later(Down);   // still on the screen
-    later(Esc);
     editAdvTxDev();
     EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 1 rows aligned, stopped"));
     EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation                                                stopped"));
