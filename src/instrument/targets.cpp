@@ -269,7 +269,7 @@ const Target* Targets::find(const std::string& value, int wide, const std::strin
         else if (name_key(t.band) == name_key(band_name))
             band = 2;
         if (band < 0) continue;
-        int rank = band * 4 + (t.bw != -1) * 2 + t.local;
+        int rank = band * 4 + t.local * 2 + (t.bw != -1);
         if (rank > best_rank) best = &t, best_rank = rank;
     }
     return best;

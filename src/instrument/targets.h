@@ -69,9 +69,10 @@ public:
 
     // The target of `value` in bandwidth `wide` (1, 0) for `band_name`: of
     // the lines naming the value for that bandwidth or for both, the band's
-    // own name over L, V or U over *; then a line for that bandwidth over
-    // one for both; then the workshop's line over the shipped one.  Null
-    // when the value has none.
+    // own name over L, V or U over *; then the workshop's line over the
+    // shipped one (a workshop's line for both bandwidths is meant for both);
+    // then a line for that bandwidth over one for both.  Null when the value
+    // has none.
     const Target* find(const std::string& value, int wide, const std::string& band_name) const;
     // The values a screen's row steps (ValuesOf, or "screen/row" without one).
     std::vector<std::string> values_of(const std::string& screen, const std::string& row, int bw) const;

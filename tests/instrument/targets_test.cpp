@@ -158,7 +158,7 @@ TEST(TargetsReader, TheMostSpecificLineForTheBandCounts) {
     EXPECT_EQ(star.find("txPwrLow", 1, "UHF F"), nullptr);
 }
 
-TEST(TargetsReader, ABandOutranksABandwidthWhichOutranksTheWorkshop) {
+TEST(TargetsReader, ABandOutranksTheWorkshopWhichOutranksABandwidth) {
     // Each case: the workshop's lines over the shipped ones below, the
     // value asked for, and the target that counts.
     const char shipped[] =
@@ -172,7 +172,7 @@ TEST(TargetsReader, ABandOutranksABandwidthWhichOutranksTheWorkshop) {
     const char fsk_narrow[] = "deviation \"FSK Deviation\" U 2.0 0.35 kHz deviation bw=narrow\n";
     struct Case {
         const char* name;
-        const char* local;
+        std::string local;
         const char* value;
         int wide;
         double expect;
@@ -181,9 +181,9 @@ TEST(TargetsReader, ABandOutranksABandwidthWhichOutranksTheWorkshop) {
         {"the workshop's line under the tone screen's label replaces the shipped wide line", tone_wide, "ctcssWide",
          1, 0.7},
         {"and leaves the narrow one", tone_wide, "ctcssNarrow", 0, 0.375},
-        {"the workshop's line without bw= does not replace the shipped line for the bandwidth",
-         "tone \"CTCSS Deviation\" * 0.7 0.1 kHz deviation\n", "ctcssWide", 1, 0.75},
-        {"nor for the other one", dtmf_both, "dtmfNarrow", 0, 1.25},
+        {"the workshop's line without bw= replaces the shipped line for the bandwidth",
+         "tone \"CTCSS Deviation\" * 0.7 0.1 kHz deviation\n", "ctcssWide", 1, 0.7},
+        {"a workshop's line for both is for both", dtmf_both, "dtmfNarrow", 0, 2.0},
         {"a line for the bandwidth over one for both", fsk_narrow, "fskNarrow", 0, 2.0},
         {"and the line for both where none is for the bandwidth", fsk_narrow, "fskWide", 1, 4.2},
         {"a workshop's * line does not replace a shipped band line",
