@@ -73,6 +73,7 @@ private:
         return radio_value(levels[row - 1]);
     }
     const char* autoName() const override { return "power"; }
+    Binding bind(int row) override { return row >= 1 && row <= 3 ? of(level(row)) : Binding{}; }
     void format(int row) override { formatPower(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
@@ -141,6 +142,15 @@ private:
     enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
 
     const char* autoName() const override { return "deviation"; }
+    Binding bind(int row) override {
+        static constexpr valueId rows[8] = {valueId::maxWide,  valueId::ctcssWide, valueId::dcsWide, valueId::dtmfWide,
+                                            valueId::toneWide, valueId::fskWide,   valueId::micHigh, valueId::micLow};
+        if (row < 1 || row > 8) return {};
+        Binding b = of(row <= 6 ? ofBand(rows[row - 1]) : radio_value(rows[row - 1]));
+        // With its rate Off the radio sends no FSK: nothing to measure.
+        if (row == 6 && inTable(d_.fskIdx, 3) == 0) b.why = "choose the FSK rate first (RETURN): Off sends no FSK";
+        return b;
+    }
     void format(int row) override { formatTxDev(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void end() override {
@@ -279,12 +289,6 @@ private:
     void fsk(Change how) {
         encoderOff();
         if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
-        // With its rate Off the radio sends no FSK: nothing to measure.
-        if (how == kQuery && inTable(d_.fskIdx, 3) == 0) {
-            const radioValue& what = ofBand(valueId::fskWide);
-            unmeasurable("choose the FSK rate first (RETURN): Off sends no FSK", valueOf(what), what);
-            return;
-        }
         if (how == kEdit) {
             d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));

@@ -68,7 +68,6 @@ void alignScreen::rowAction(int row, Change how) {
 }
 
 bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col) {
-    if (how == kQuery) return false;
     if (how == kSet) {
         v = alignClamp(set_to_, max);
         return true;

@@ -28,9 +28,17 @@ int chIndex(int16_t channel);
 class alignScreen {
 public:
     // How the technician asked to change a row; an automatic alignment
-    // sets a value (kSet) and asks which value a row steps (kQuery: the row
-    // sends its preparation frames, the value itself nothing).
-    enum Change { kEdit, kUp, kDown, kSet, kQuery };
+    // sets a value (kSet).
+    enum Change { kEdit, kUp, kDown, kSet };
+
+    // The value a row steps as the screen stands, and its entry in the table
+    // of values; `why` when the row cannot be measured as it stands (what the
+    // technician must do first).  Finding it sends nothing.
+    struct Binding {
+        int16_t* value = nullptr;
+        const radioValue* what = nullptr;
+        const char* why = nullptr;
+    };
 
     alignScreen(const zMenuData& rows, const zBitVec& allowed, allRadioData& d) : d_(d), rows_(rows), allowed_(allowed) {}
     virtual ~alignScreen() = default;
@@ -52,22 +60,22 @@ protected:
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).
     virtual const char* autoName() const = 0;
+    // The value of row (1..N), for the automatic alignment; none for a row
+    // that steps no value.
+    virtual Binding bind(int row) = 0;
+    // The value of the current test channel (and, for a value of both
+    // bandwidths, the entry `what` names).
+    Binding of(const radioValue& what) { return {&valueOf(what), &what}; }
 
     // The common part of a row action: v stepped by one, or typed in a field
     // of `width` at screen row row + 5, column `col`.  Values stop at their
     // ends: a step beyond 0 or max rings the bell, the editor takes only a
     // number from 0 to max, and Esc leaves the editor with the value as it
     // was.  False in those cases: v is unchanged and nothing is to be sent.
-    // kSet sets v to the value asked for (within 0..max); kQuery changes
-    // nothing and notes v and `what` for the automatic alignment.
+    // kSet sets v to the value asked for (within 0..max).
     bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
-    // kQuery's answer for a row that cannot be measured as it stands (what
-    // the technician must do first); the automatic alignment says it.
-    // `v` and `what` are the row's value as it would be stepped, for the record.
-    void unmeasurable(const char* why, int16_t& v, const radioValue& what) { query_ = {&v, &what, why}; }
     // The same within the limits and the editor width of `what`.
     bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
-        if (how == kQuery) query_ = {&v, &what};
         return change(v, row, how, what.max, what.width, col);
     }
 
@@ -130,14 +138,12 @@ private:
 
     // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
     void autoKey(uint16_t key);
-    // What an automatic run needs of a row: kRow, or kNone when it steps no
-    // value (query_.why says why, when it could), or kStopped when Esc was
-    // pressed while its frames went out.
-    enum Described { kRow, kNone, kStopped };
-    Described describe(int row, autoRow& r);
+    // What an automatic run needs of a row (bound_ is its binding): false
+    // when it steps no value as it stands (bound_.why says why, when it could).
+    bool describe(int row, autoRow& r);
     // The target of the row described last, or null.
     const instrument::Target* targetOf(const std::string& band) const;
-    // The record's line of a run, or of a row skipped (query_.why says why).
+    // The record's line of a run, or of a row skipped (bound_.why says why).
     void recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify,
                    bool skipped = false) const;
     // The radio back on bandwidth `wide` after a row that switched it.
@@ -147,11 +153,7 @@ private:
     // On the message line.
     void say(const std::string& text);
     int16_t set_to_ = 0;  // kSet's value
-    struct Query {
-        int16_t* value = nullptr;
-        const radioValue* what = nullptr;
-        const char* why = nullptr;  // the row cannot be measured as it stands
-    } query_;
+    Binding bound_;  // the row of the automatic run
 
     // The alignment record's line of a value step.
     void record(const ValueStep& step, int16_t to, bool taken) const;

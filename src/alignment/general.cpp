@@ -83,6 +83,16 @@ public:
 
 private:
     const char* autoName() const override { return "general"; }
+    // The middle channel's values (the screen keeps the radio there).
+    Binding bind(int row) override {
+        switch (row) {
+            case 1: return {&d_.txPwrHigh[1], &radio_value(valueId::txPwrHigh)};
+            case 2: return {&d_.maxWide[1], &radio_value(valueId::maxWide)};
+            case 3: return {&d_.sqlWide, &radio_value(valueId::sqlWide)};
+            case 4: return {&d_.sqlNarrow, &radio_value(valueId::sqlNarrow)};
+            default: return {};
+        }
+    }
     void format(int row) override {
         switch (row) {
             case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
@@ -151,6 +161,11 @@ public:
 private:
     enum Tone { kNone, kCtcss, kDcs };
     const char* autoName() const override { return "tone"; }
+    Binding bind(int row) override {
+        if (row == 1) return {&d_.ctcssWide[1], &radio_value(valueId::ctcssWide)};
+        if (row == 2) return {&d_.dcsWide[1], &radio_value(valueId::dcsWide)};
+        return {};
+    }
     void format(int row) override {
         switch (row) {
             case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;

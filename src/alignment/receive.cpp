@@ -35,6 +35,16 @@ public:
 
 private:
     const char* autoName() const override { return "receive"; }
+    Binding bind(int row) override {
+        bool wide = d_.wide != 0;
+        switch (row) {
+            case 1: return of(radio_value(valueId::rxTune));
+            case 2: return {&rxVolume, &radio_value(valueId::rxVolume)};
+            case 3: return of(radio_value(valueId::lineOutWide, wide));
+            case 4: return of(radio_value(valueId::sqlWide, wide));
+            default: return {};
+        }
+    }
     void format(int row) override {
         bool w = d_.wide != 0;
         switch (row) {

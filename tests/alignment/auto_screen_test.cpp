@@ -450,8 +450,9 @@ TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
     const int16_t ctcss = allradiodata.ctcssWide[c];
     later(F6);
     editAdvTxDev();
-    EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 1 rows aligned, stopped"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation                                                stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 2 rows aligned, stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation 0                     0.75 +/- 0.25 kHz     0  stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "DCS Deviation                                                  not run"));
     EXPECT_EQ(allradiodata.ctcssWide[c], ctcss);
     for (const std::string& f : frames())
         EXPECT_EQ(f.rfind("B4 00 03 54", 0), std::string::npos) << "a CTCSS level went out: " << f;
