@@ -20,6 +20,7 @@
 #include "pc/pc.h"
 #include "shell/config.h"
 #include "shell/criterr.h"
+#include "shell/instrument_words.h"
 #include "shell/lead.h"
 #include "shell/linkNotices.h"
 #include "state/globals.h"
@@ -115,29 +116,9 @@ void draw_main_texts(zScreenArea& w) {
 // Set when the technician quit although the radio did not confirm the end
 // of alignment: the program's exit status then says so.
 bool quit_unconfirmed = false;
-// A record that cannot be written is said once on the message line, where it
-// stays until the next command.  True when it was said.
 // What connecting the instrument at start came to, for the message line once.
 std::string instrument_said;
 bool instrument_pending = false;
-
-// Connects the service monitor once, after the radio: an instrument that
-// cannot be reached or is not known is said once, and TALVO works without.
-void connect_instrument() {
-    instrument_pending = false;
-    const std::string address = bench.address();
-    instrument::Status s = bench.connect(address);
-    // An instrument that answered *IDN? is the one to use next time.
-    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
-    if (!s.ok()) {
-        std::string text = s.text;
-        if (text.rfind(address + ": ", 0) == 0) text.erase(0, address.size() + 2);  // named once
-        instrument_said = " Instrument " + address + ": " + text + "; working without it";
-    }
-    else if (!bench.problems().empty())
-        instrument_said = " " + bench.problems().front();
-    if (instrument_said.size() > 80) instrument_said.resize(80);
-}
 
 bool tell_message(zTUI& tui, std::string said) {
     if (said.empty()) return false;
@@ -150,6 +131,24 @@ bool tell_message(zTUI& tui, std::string said) {
     return true;
 }
 
+// Connects the service monitor once, after the radio, with the main screen
+// already up: a silent instrument is asked *IDN? for seconds, and Esc stops
+// that.  One that cannot be reached or is not known is said once, and TALVO
+// works without it.
+void connect_instrument(zTUI& tui) {
+    instrument_pending = false;
+    const std::string address = bench.address();
+    tell_message(tui, connecting_words(address));
+    pc::the_pc().flush();
+    instrument::Status s = bench.connect(address);
+    // An instrument that answered *IDN? is the one to use next time.
+    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
+    instrument_said = connected_words(address, s, bench.problems());
+    disp_params();  // the panel names the instrument
+}
+
+// A record that cannot be written is said once on the message line, where it
+// stays until the next command.  True when it was said.
 bool tell_record_problem(zTUI& tui) { return tell_message(tui, alignrecord.take_message()); }
 
 // EXit: true when the program is to end.
@@ -254,7 +253,6 @@ int16_t connect_radio(bool& connected) {
     delay(110);
     ToneReset();
     if (other_radio()) return 0;
-    if (instrument_pending) connect_instrument();
     return kOpenMainScreen;
 }
 
@@ -374,6 +372,7 @@ int16_t talvo() {
 
     Cycle cycle;
     open_main_screen(cycle, connected);
+    if (instrument_pending) connect_instrument(*cycle.tui);
     return dispatch(cycle);
 }
 
