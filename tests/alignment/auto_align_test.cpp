@@ -353,3 +353,26 @@ TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
     EXPECT_EQ(b.log[1], "read 160");
     EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "read 150"), 0) << "the radio's own value is never read";
 }
+
+// The longest label in narrow, with a target of three decimals: every line
+// of the run fits the message line whole, "<Esc> stops" included.
+TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
+    Bench b;
+    b.value = 2;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoRow row = b.row("5TOne Deviation");
+    row.band = "Narrow";
+    row.max = 15;
+    // 0.25 W a step: 3.75 W at 15; aim at 1.875 +/- 0.125.
+    autoOutcome o = runner().align(row, target("deviation \"5TOne Deviation\" * 1.875 0.125 W power"), 440.5e6);
+    EXPECT_NE(o.kind, autoOutcome::kFault) << o.text;
+    ASSERT_GE(said.size(), 3u);
+    for (const std::string& s : said) {
+        EXPECT_LE(s.size(), 80u) << s;
+        EXPECT_TRUE(s.ends_with("<Esc> stops")) << s;
+    }
+    EXPECT_NE(std::find(said.begin(), said.end(), "Measuring 5TOne Deviation, Narrow at 2 ...   <Esc> stops"),
+              said.end());
+    EXPECT_EQ(autoAlign::target_words(target("deviation \"DTMF Deviation\" * 1.875 0.125 W power")), "1.875 +/- 0.125");
+}
