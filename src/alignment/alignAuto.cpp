@@ -59,7 +59,7 @@ struct RowResult {
 
 std::string result_line(const RowResult& r) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%-15.15s %-10.10s %-10.10s %-17.17s %5.5s  %s", r.label.c_str(), r.value.c_str(),
+    std::snprintf(buf, sizeof buf, "%-15.15s %-10.10s %-9.9s %-19.19s %5.5s  %s", r.label.c_str(), r.value.c_str(),
                   r.reading.c_str(), r.target.c_str(), r.steps.c_str(), r.result.c_str());
     std::string s = buf;
     while (!s.empty() && s.back() == ' ') s.pop_back();

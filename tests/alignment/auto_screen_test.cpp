@@ -221,10 +221,10 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
     EXPECT_EQ(allradiodata.sqlWide, 120);
     // Each run's results stay in a box until a key: a line a row.
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows aligned"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W     40.0 +/- 1.0 W"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation  0                                              no target"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W    40.0 +/- 1.0 W"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation  0                                               no target"));
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows pass"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open       open                  3  pass"))
+    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open      open                    3  pass"))
         << "verified a step either side, and back";
     EXPECT_EQ(trimmed(message()), "General Alignment, Wide: 2 of 2 rows pass");
     std::string rec = record_after_start();
@@ -451,8 +451,8 @@ TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
     later(F6);
     editAdvTxDev();
     EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 2 rows aligned, stopped"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation 0                     0.75 +/- 0.25 kHz     0  stopped"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "DCS Deviation                                                  not run"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation 0                    0.75 +/- 0.25 kHz       0  stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "DCS Deviation                                                   not run"));
     EXPECT_EQ(allradiodata.ctcssWide[c], ctcss);
     for (const std::string& f : frames())
         EXPECT_EQ(f.rfind("B4 00 03 54", 0), std::string::npos) << "a CTCSS level went out: " << f;
