@@ -318,6 +318,7 @@ autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_h
     o.to = o.from;
     o.text = row.name() + " " + reading_words(c.reading, t) + " at " + std::to_string(row.value) + " (target " +
              target_words(t) + "): " + (pass ? "pass" : "FAIL");
-    if (!pass && !c.reason.empty()) o.text += ", " + c.reason;
+    // The reason, unless the reading has said it ("closed at 128").
+    if (!pass && !c.reason.empty() && c.reason != "closed at " + std::to_string(row.value)) o.text += ", " + c.reason;
     return o;
 }
