@@ -14,42 +14,25 @@
 #include "widgets/Double_editor.h"
 
 namespace {
-char pwrRows[3][23] = {"High Power            ", "Mid Power             ", "Low Power             "};
-const char* const pwrItems[3] = {pwrRows[0], pwrRows[1], pwrRows[2]};
-const char* const pwrPrompts[3] = {
-    "Press PTT & adjust High TX Power level               <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust Mid TX Power level                <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust Low TX Power level                <Page Up/Down> or <RETURN>",
+const screenRow kPowerRows[] = {
+    {valueId::txPwrHigh, 0, "Press PTT & adjust High TX Power level               <Page Up/Down> or <RETURN>", true},
+    {valueId::txPwrMid, 0, "Press PTT & adjust Mid TX Power level                <Page Up/Down> or <RETURN>"},
+    {valueId::txPwrLow, 0, "Press PTT & adjust Low TX Power level                <Page Up/Down> or <RETURN>"},
 };
-const int16_t pwrHot[3] = {hotLetter(pwrRows[0], 0), hotLetter(pwrRows[1], 0), hotLetter(pwrRows[2], 0)};
+const screenRow kTxDevRows[] = {
+    {valueId::maxWide, 0, "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>"},
+    {valueId::ctcssWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>"},
+    {valueId::dcsWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>"},
+    {valueId::dtmfWide, 1, "Press PTT & adjust 2.5KHz dev.                 <Page Up/Down> or <RETURN>"},
+    {valueId::toneWide, 2, "Press PTT & adjust 1.5KHz dev.                 <Page Up/Down> or <RETURN>"},
+    {valueId::fskWide, 0, "Press PTT & adjust 4.2KHz dev.                 <Page Up/Down> or <RETURN>"},
+    {valueId::micHigh, 10, "Adjust MIC Sensitivity High (50mV)             <Page Up/Down> or <RETURN>"},
+    {valueId::micLow, 10, "Adjust MIC Sensityvity Low (20mV)              <Page Up/Down> or <RETURN>"},
+};
 }  // namespace
 
-namespace {
-char devRows[8][40] = {"Max. Deviation                         ", "CTCSS Deviation                        ",
-                       "DCS Deviation                          ", "DTMF Deviation                         ",
-                       "5TOne Deviation                        ", "FSK Deviation                          ",
-                       "MIC Sens. High                         ", "MIC Sens. Low                          "};
-const char* const devItems[8] = {devRows[0], devRows[1], devRows[2], devRows[3],
-                                 devRows[4], devRows[5], devRows[6], devRows[7]};
-const char* const devPrompts[8] = {
-    "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 2.5KHz dev.                 <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 1.5KHz dev.                 <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 4.2KHz dev.                 <Page Up/Down> or <RETURN>",
-    "Adjust MIC Sensitivity High (50mV)             <Page Up/Down> or <RETURN>",
-    "Adjust MIC Sensityvity Low (20mV)              <Page Up/Down> or <RETURN>",
-};
-const int16_t devHot[8] = {hotLetter(devRows[0], 0), hotLetter(devRows[1], 0), hotLetter(devRows[2], 0),
-                            hotLetter(devRows[3], 1), hotLetter(devRows[4], 2), hotLetter(devRows[5], 0),
-                            hotLetter(devRows[6], 10), hotLetter(devRows[7], 10)};
-}  // namespace
-
-const zMenuData advPwrMenu = {3, pwrItems, pwrPrompts, pwrHot};
-const zMenuData advTxDevMenu = {8, devItems, devPrompts, devHot};
-const zBitVec16 advPwrAllowed(0x0007);
-const zBitVec16 advTxDevAllowed(0x00FF);
+const screenTable powerScreen = {"power", kPowerRows, 22, rowsOn::kTestChannel};
+const screenTable txDevScreen = {"deviation", kTxDevRows, 39, rowsOn::kTestChannel};
 
 namespace {
 // The channel's frequency after the screen's name, as its title.
@@ -57,29 +40,21 @@ void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
     std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[chIndex(d.channel)]);
 }
 
-void formatPower(const allRadioData& d, int row) {
-    if (row < 1 || row > 3) return;
-    const int16_t* arrays[3] = {d.txPwrHigh, d.txPwrMid, d.txPwrLow};
-    alignFormat(pwrRows[row - 1], sizeof pwrRows[row - 1], "%-3d", arrays[row - 1][chIndex(d.channel)]);
-}
-
 class PowerScreen : public alignScreen {
 public:
-    explicit PowerScreen(allRadioData& d) : alignScreen(advPwrMenu, advPwrAllowed, d) {}
+    explicit PowerScreen(allRadioData& d) : alignScreen(powerScreen, d) {}
 
 private:
-    const radioValue& level(int row) {
-        static constexpr valueId levels[3] = {valueId::txPwrHigh, valueId::txPwrMid, valueId::txPwrLow};
-        return radio_value(levels[row - 1]);
+    void format(int row) override {
+        Binding b = bind(row);
+        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
     }
-    const char* autoName() const override { return "power"; }
-    Binding bind(int row) override { return row >= 1 && row <= 3 ? of(level(row)) : Binding{}; }
-    void format(int row) override { formatPower(d_, row); }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Change how) override {
-        if (row < 1 || row > 3) return;
-        const radioValue& pwr = level(row);
-        int16_t& v = valueOf(pwr);
+        Binding b = bind(row);
+        if (!b.value) return;
+        const radioValue& pwr = *b.what;
+        int16_t& v = *b.value;
         int16_t before = v;
         if (!change(v, row, how, pwr)) return;
         sendValue(row, pwr, before);
@@ -103,10 +78,8 @@ constexpr double kToneFreqMin = 337.5, kToneFreqMax = 3000.0;
 int inTable(int index, int count) { return index < 0 ? 0 : index >= count ? count - 1 : index; }
 const char* entry(const char* const* table, int count, int index) { return table[inTable(index, count)]; }
 
-void formatTxDev(const allRadioData& d, int row) {
+void formatTxDev(const allRadioData& d, int row, char* text, int size) {
     if (row < 1 || row > 8) return;
-    char* text = devRows[row - 1];
-    const int size = sizeof devRows[row - 1];
     bool w = d.wide != 0;
     int c = chIndex(d.channel);
     switch (row) {
@@ -135,23 +108,19 @@ void formatTxDev(const allRadioData& d, int row) {
 
 class TxDevScreen : public alignScreen {
 public:
-    explicit TxDevScreen(allRadioData& d) : alignScreen(advTxDevMenu, advTxDevAllowed, d) {}
+    explicit TxDevScreen(allRadioData& d) : alignScreen(txDevScreen, d) {}
 
 private:
     enum SubTone { kNoSubTone = 0, kCtcss = 2, kDcs = 3 };
     enum Signal { kNoSignal = 0, kDtmf = 4, kFiveTone = 5, kFsk = 6 };
 
-    const char* autoName() const override { return "deviation"; }
     Binding bind(int row) override {
-        static constexpr valueId rows[8] = {valueId::maxWide,  valueId::ctcssWide, valueId::dcsWide, valueId::dtmfWide,
-                                            valueId::toneWide, valueId::fskWide,   valueId::micHigh, valueId::micLow};
-        if (row < 1 || row > 8) return {};
-        Binding b = of(row <= 6 ? ofBand(rows[row - 1]) : radio_value(rows[row - 1]));
+        Binding b = alignScreen::bind(row);
         // With its rate Off the radio sends no FSK: nothing to measure.
         if (row == 6 && inTable(d_.fskIdx, 3) == 0) b.why = "choose the FSK rate first (RETURN): Off sends no FSK";
         return b;
     }
-    void format(int row) override { formatTxDev(d_, row); }
+    void format(int row) override { formatTxDev(d_, row, text(row), textSize()); }
     void start() override { tuneData.setToChFreq(); }
     void end() override {
         // The radio leaves with no test tone and no signalling, whatever was on.

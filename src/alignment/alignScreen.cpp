@@ -1,5 +1,6 @@
 #include "alignment/alignScreen.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -16,6 +17,41 @@
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
 #include "widgets/Number_editor.h"
+
+const char* rowLabel(const screenRow& row) {
+    const radioValue& v = radio_value(row.value);
+    return row.alias && v.alias ? v.alias : v.name;
+}
+
+const radioValue& rowValue(const screenRow& row, rowsOn on, int16_t wide) {
+    const radioValue& v = radio_value(row.value);
+    return on == rowsOn::kMidWide ? v : v.forBand(wide != 0);
+}
+
+alignScreen::alignScreen(const screenTable& table, allRadioData& d)
+    : d_(d), table_(table), rows_{0, nullptr, nullptr, nullptr} {
+    const size_t n = table.rows.size();
+    texts_.reserve(n);
+    for (const screenRow& r : table.rows) {
+        // The label, then blanks to the text's width; the value goes in at 17.
+        std::vector<char> t(static_cast<size_t>(table.width) + 1, ' ');
+        t.back() = '\0';
+        const char* label = rowLabel(r);
+        std::memcpy(t.data(), label, std::min(std::strlen(label), static_cast<size_t>(table.width)));
+        texts_.push_back(std::move(t));
+        items_.push_back(texts_.back().data());
+        prompts_.push_back(r.prompt);
+        hot_.push_back(hotLetter(label, r.hot));
+    }
+    rows_ = zMenuData{static_cast<int16_t>(n), items_.data(), prompts_.data(), hot_.data()};
+    allowed_ = zBitVec16(static_cast<uint16_t>((1u << n) - 1));
+}
+
+alignScreen::Binding alignScreen::bind(int row) {
+    if (row < 1 || row > rows_.count) return {};
+    const radioValue& v = rowValue(table_.rows[static_cast<size_t>(row - 1)], table_.on, d_.wide);
+    return {v.field(d_, table_.on == rowsOn::kMidWide ? 1 : chIndex(d_.channel)), &v};
+}
 
 void alignScreen::run(const char* title, const char* name) {
     name_ = name ? name : title;

@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "link/radio.h"
 #include "state/radioValues.h"
@@ -25,6 +27,36 @@ struct Target;
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
 
+// One row of an alignment screen: the value it steps (its label, limits,
+// editor width and field are the table of values'), its hot letter and its
+// instruction on the message line.  A screen is a table of these.
+struct screenRow {
+    valueId value;
+    int8_t hot;          // the hot letter's position in the label
+    const char* prompt;
+    bool alias = false;  // labelled with the value's other label ("High Power")
+};
+
+// Where a screen's rows find their values: General and Tone keep the radio
+// on the middle channel in wide (the other channels and the narrow values
+// follow); the others use the test channel and the bandwidth of the panel.
+enum class rowsOn { kMidWide, kTestChannel };
+
+// A screen's table: its name in targets.txt, its rows, how wide the row
+// texts are, and where the rows find their values.
+struct screenTable {
+    const char* name;  // general, tone, power, deviation, receive
+    std::span<const screenRow> rows;
+    int width;         // a row's text, label and value
+    rowsOn on;
+};
+
+// A row's label, as the table of values names it.
+const char* rowLabel(const screenRow& row);
+// The value of `row` in `d` as the screen of `on` steps it: the entry of the
+// bandwidth it is stepped in, and its field (null where it has none).
+const radioValue& rowValue(const screenRow& row, rowsOn on, int16_t wide);
+
 class alignScreen {
 public:
     // How the technician asked to change a row; an automatic alignment
@@ -40,7 +72,7 @@ public:
         const char* why = nullptr;
     };
 
-    alignScreen(const zMenuData& rows, const zBitVec& allowed, allRadioData& d) : d_(d), rows_(rows), allowed_(allowed) {}
+    alignScreen(const screenTable& table, allRadioData& d);
     virtual ~alignScreen() = default;
 
     static constexpr int kLabelWidth = 17;  // a row's text before its value
@@ -59,13 +91,13 @@ protected:
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).
-    virtual const char* autoName() const = 0;
-    // The value of row (1..N), for the automatic alignment; none for a row
-    // that steps no value.
-    virtual Binding bind(int row) = 0;
-    // The value of the current test channel (and, for a value of both
-    // bandwidths, the entry `what` names).
-    Binding of(const radioValue& what) { return {&valueOf(what), &what}; }
+    const char* autoName() const { return table_.name; }
+    // The value of row (1..N) as the screen stands, for the automatic
+    // alignment: by default the row's value in the data set.
+    virtual Binding bind(int row);
+    // The text of row (1..N), to format its value into from column 17.
+    char* text(int row) { return texts_.at(static_cast<size_t>(row - 1)).data(); }
+    int textSize() const { return table_.width + 1; }
 
     // The common part of a row action: v stepped by one, or typed in a field
     // of `width` at screen row row + 5, column `col`.  Values stop at their
@@ -124,8 +156,14 @@ protected:
     allRadioData& d_;
 
 private:
-    const zMenuData& rows_;
-    const zBitVec& allowed_;
+    const screenTable& table_;
+    // The list built from the table: the row texts, their pointers, prompts
+    // and hot letters, every row allowed.
+    std::vector<std::vector<char>> texts_;
+    std::vector<const char*> items_, prompts_;
+    std::vector<int16_t> hot_;
+    zMenuData rows_;
+    zBitVec16 allowed_;
     const char* name_ = "";
     bool given_up_ = false;
     bool taken_ = false;  // the radio took a value of the current row action

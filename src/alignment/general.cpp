@@ -10,34 +10,23 @@
 #include "state/globals.h"
 
 namespace {
-char genRows[4][24] = {"TX Power         Talk  ", "Max. Deviation   Talk  ", "SQ Wide                ",
-                       "SQ Narrow              "};
-const char* const genItems[4] = {genRows[0], genRows[1], genRows[2], genRows[3]};
-const char* const genPrompts[4] = {
-    "Press PTT & adjust L:70/V:50/U:40 Watts        <Page Up/Down> or <RETURN>",
-    "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>",
-    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
-    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
+const screenRow kGeneralRows[] = {
+    {valueId::txPwrHigh, 0, "Press PTT & adjust L:70/V:50/U:40 Watts        <Page Up/Down> or <RETURN>"},
+    {valueId::maxWide, 0, "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>"},
+    {valueId::sqlWide, 3, "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>"},
+    {valueId::sqlNarrow, 3, "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>"},
 };
-const int16_t genHot[4] = {hotLetter(genRows[0], 0), hotLetter(genRows[1], 0), hotLetter(genRows[2], 3),
-                           hotLetter(genRows[3], 3)};
-
-char toneRows[2][24] = {"CTCSS Deviation  Talk  ", "DCS  Deviation   Talk  "};
-const char* const toneItems[2] = {toneRows[0], toneRows[1]};
-const char* const tonePrompts[2] = {
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+const screenRow kToneRows[] = {
+    {valueId::ctcssWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>"},
+    {valueId::dcsWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>", true},
 };
-const int16_t toneHot[2] = {hotLetter(toneRows[0], 0), hotLetter(toneRows[1], 0)};
 
 // Narrow deviation indexes stand this far below the wide ones.
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
 }  // namespace
 
-const zMenuData genAlignMenu = {4, genItems, genPrompts, genHot};
-const zMenuData toneAlignMenu = {2, toneItems, tonePrompts, toneHot};
-const zBitVec16 genAlignAllowed(0x000F);
-const zBitVec16 toneAlignAllowed(0x0003);
+const screenTable generalScreen = {"general", kGeneralRows, 23, rowsOn::kMidWide};
+const screenTable toneScreen = {"tone", kToneRows, 23, rowsOn::kMidWide};
 
 namespace {
 // Channel 2 has been set; channels 1 and 3 keep their distance to it from
@@ -79,28 +68,12 @@ protected:
 
 class GeneralScreen : public MidChannelScreen {
 public:
-    explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
+    explicit GeneralScreen(allRadioData& d) : MidChannelScreen(generalScreen, d) {}
 
 private:
-    const char* autoName() const override { return "general"; }
-    // The middle channel's values (the screen keeps the radio there).
-    Binding bind(int row) override {
-        switch (row) {
-            case 1: return {&d_.txPwrHigh[1], &radio_value(valueId::txPwrHigh)};
-            case 2: return {&d_.maxWide[1], &radio_value(valueId::maxWide)};
-            case 3: return {&d_.sqlWide, &radio_value(valueId::sqlWide)};
-            case 4: return {&d_.sqlNarrow, &radio_value(valueId::sqlNarrow)};
-            default: return {};
-        }
-    }
     void format(int row) override {
-        switch (row) {
-            case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
-            case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", d_.maxWide[1]); break;
-            case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", d_.sqlWide); break;
-            case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", d_.sqlNarrow); break;
-            default: break;
-        }
+        Binding b = bind(row);
+        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
     }
     void start() override {
         d_.channel = 2;
@@ -156,22 +129,13 @@ private:
 
 class ToneScreen : public MidChannelScreen {
 public:
-    explicit ToneScreen(allRadioData& d) : MidChannelScreen(toneAlignMenu, toneAlignAllowed, d) {}
+    explicit ToneScreen(allRadioData& d) : MidChannelScreen(toneScreen, d) {}
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    const char* autoName() const override { return "tone"; }
-    Binding bind(int row) override {
-        if (row == 1) return {&d_.ctcssWide[1], &radio_value(valueId::ctcssWide)};
-        if (row == 2) return {&d_.dcsWide[1], &radio_value(valueId::dcsWide)};
-        return {};
-    }
     void format(int row) override {
-        switch (row) {
-            case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;
-            case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", d_.dcsWide[1]); break;
-            default: break;
-        }
+        Binding b = bind(row);
+        if (b.value) alignFormat(text(row), textSize(), "%-2d", *b.value);
     }
     void start() override {
         d_.channel = 2;
