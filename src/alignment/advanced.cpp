@@ -50,14 +50,14 @@ private:
         if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
     }
     void start() override { tuneData.setToChFreq(); }
-    void action(int row, Change how) override {
+    void action(int row, Act& a) override {
         Binding b = bind(row);
         if (!b.value) return;
         const radioValue& pwr = *b.what;
         int16_t& v = *b.value;
         int16_t before = v;
-        if (!change(v, row, how, pwr)) return;
-        sendValue(row, pwr, before);
+        if (!change(v, row, a, pwr)) return;
+        sendValue(a, row, pwr, before);
         delay(110);
     }
 };
@@ -127,16 +127,16 @@ private:
         ModeReset();
         ToneReset();
     }
-    void action(int row, Change how) override {
+    void action(int row, Act& a) override {
         switch (row) {
-            case 1: maxDeviation(how); break;
-            case 2: subTone(how, kCtcss); break;
-            case 3: subTone(how, kDcs); break;
-            case 4: dtmf(how); break;
-            case 5: fiveTone(how); break;
-            case 6: fsk(how); break;
-            case 7: mic(how, 7, valueId::micHigh); break;
-            case 8: mic(how, 8, valueId::micLow); break;
+            case 1: maxDeviation(a); break;
+            case 2: subTone(a, kCtcss); break;
+            case 3: subTone(a, kDcs); break;
+            case 4: dtmf(a); break;
+            case 5: fiveTone(a); break;
+            case 6: fsk(a); break;
+            case 7: mic(a, 7, valueId::micHigh); break;
+            case 8: mic(a, 8, valueId::micLow); break;
             default: break;
         }
     }
@@ -146,11 +146,11 @@ private:
     // variant or the narrow one.
     const radioValue& ofBand(valueId wideId) const { return radio_value(wideId, wide()); }
 
-    void encoderOff() {
-        if (subTone_ != kNoSubTone && command(ModeReset)) subTone_ = kNoSubTone;
+    void encoderOff(Act& a) {
+        if (subTone_ != kNoSubTone && command(a, ModeReset)) subTone_ = kNoSubTone;
     }
-    void signallingOff() {
-        if (signal_ != kNoSignal && command(ToneReset)) signal_ = kNoSignal;
+    void signallingOff(Act& a) {
+        if (signal_ != kNoSignal && command(a, ToneReset)) signal_ = kNoSignal;
     }
     // What was chosen in a pick list, printed over the row's value part.
     void showChoice(int row, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
@@ -164,49 +164,49 @@ private:
         display::puts(buf);
     }
 
-    void subToneOn(SubTone tone) {
+    void subToneOn(Act& a, SubTone tone) {
         uint8_t index = static_cast<uint8_t>(tone == kCtcss ? inTable(d_.ctcssIdx, 39) : inTable(d_.dcsIdx, 104));
-        if (sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index}))
+        if (sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index}))
             subTone_ = tone;
     }
-    void dtmfCode() {
+    void dtmfCode(Act& a) {
         uint32_t code = DTMF_Freq[inTable(d_.dtmfIdx, 16)];
-        if (sendFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
+        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
                        static_cast<uint8_t>(code)}))
             codeLoaded_ = kDtmf;
     }
-    void fiveToneFrequency() {
+    void fiveToneFrequency(Act& a) {
         double q = 691200.0 / d_.toneFreq;
         unsigned n = (q >= 1.0 && q < 65536.0 ? static_cast<unsigned>(q) : 1u) - 1u;
-        if (sendFrame({0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8),
+        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8),
                        static_cast<uint8_t>(n & 0xFF), 0x00}))
             codeLoaded_ = kFiveTone;
     }
-    void fskRate() {
+    void fskRate(Act& a) {
         int idx = inTable(d_.fskIdx, 3);
-        if (sendFrame({0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)})) signal_ = kFsk;
+        if (sendFrame(a, {0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)})) signal_ = kFsk;
     }
-    void signalMode(Signal mode) {
-        if (signal_ != mode && sendFrame({0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)}))
+    void signalMode(Act& a, Signal mode) {
+        if (signal_ != mode && sendFrame(a, {0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)}))
             signal_ = mode;
     }
 
-    void maxDeviation(Change how) {
+    void maxDeviation(Act& a) {
         const radioValue& what = ofBand(valueId::maxWide);
         int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, 1, how, what)) return;
-        encoderOff();
-        signallingOff();
-        sendValue(1, what, before);
+        if (!change(v, 1, a, what)) return;
+        encoderOff(a);
+        signallingOff(a);
+        sendValue(a, 1, what, before);
     }
-    void subTone(Change how, SubTone tone) {
-        signallingOff();
+    void subTone(Act& a, SubTone tone) {
+        signallingOff(a);
         bool ctcss = tone == kCtcss;
         int row = ctcss ? 2 : 3;
         const radioValue& what = ofBand(ctcss ? valueId::ctcssWide : valueId::dcsWide);
         int16_t& v = valueOf(what);
-        if (how == kEdit) {
+        if (a.how == kEdit) {
             if (ctcss) {
                 d_.ctcssIdx = editCTCSS(d_.ctcssIdx);
                 showChoice(row, "%s", entry(ctcss_tab, 39, d_.ctcssIdx));
@@ -214,22 +214,22 @@ private:
                 d_.dcsIdx = editDCS(d_.dcsIdx);
                 showChoice(row, "%s", entry(dcs_tab, 104, d_.dcsIdx));
             }
-            subToneOn(tone);
+            subToneOn(a, tone);
         } else if (subTone_ != tone) {
-            subToneOn(tone);
+            subToneOn(a, tone);
         }
         int16_t before = v;
-        if (!change(v, row, how, what, kLevelCol)) return;
-        sendValue(row, what, before);
+        if (!change(v, row, a, what, kLevelCol)) return;
+        sendValue(a, row, what, before);
     }
-    void dtmf(Change how) {
-        codedSignal(kDtmf, valueId::dtmfWide, 4, how, [&] {
+    void dtmf(Act& a) {
+        codedSignal(kDtmf, valueId::dtmfWide, 4, a, [&] {
             d_.dtmfIdx = editDTMF(d_.dtmfIdx);
             showChoice(4, "%s", entry(dtmf_str, 16, d_.dtmfIdx));
-        }, [&] { dtmfCode(); });
+        }, [&] { dtmfCode(a); });
     }
-    void fiveTone(Change how) {
-        codedSignal(kFiveTone, valueId::toneWide, 5, how, [&] {
+    void fiveTone(Act& a) {
+        codedSignal(kFiveTone, valueId::toneWide, 5, a, [&] {
             display::set_attr(menu1_atr[4]);
             double f = d_.toneFreq;
             Double_editor ed(6);
@@ -237,52 +237,52 @@ private:
             // A frequency the radio cannot generate is ignored: the old one stays.
             if (f >= kToneFreqMin && f <= kToneFreqMax) d_.toneFreq = f;
             showChoice(5, "%6.1f", d_.toneFreq);
-        }, [&] { fiveToneFrequency(); });
+        }, [&] { fiveToneFrequency(a); });
     }
     // A signalling row with a code (DTMF key, five-tone frequency): the tone
     // encoder off and the radio in the row's mode; RETURN chooses the code and
     // loads it, a step loads it only when another code is in the radio; then
     // the row's level.
     template <class Choose, class Load>
-    void codedSignal(Signal mode, valueId wideId, int row, Change how, Choose choose, Load load) {
-        encoderOff();
-        signalMode(mode);
-        if (how == kEdit) {
+    void codedSignal(Signal mode, valueId wideId, int row, Act& a, Choose choose, Load load) {
+        encoderOff(a);
+        signalMode(a, mode);
+        if (a.how == kEdit) {
             choose();
             load();
         } else if (codeLoaded_ != mode) {
             load();
         }
-        signalLevel(row, how, wideId);
+        signalLevel(row, a, wideId);
     }
-    void fsk(Change how) {
-        encoderOff();
-        if (signal_ != kFsk && command(ToneReset)) signal_ = kNoSignal;
-        if (how == kEdit) {
+    void fsk(Act& a) {
+        encoderOff(a);
+        if (signal_ != kFsk && command(a, ToneReset)) signal_ = kNoSignal;
+        if (a.how == kEdit) {
             d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));
-            fskRate();
+            fskRate(a);
         } else if (signal_ != kFsk) {
-            fskRate();
+            fskRate(a);
         }
-        signalLevel(6, how, valueId::fskWide);
+        signalLevel(6, a, valueId::fskWide);
     }
-    void signalLevel(int row, Change how, valueId wideId) {
+    void signalLevel(int row, Act& a, valueId wideId) {
         const radioValue& what = ofBand(wideId);
         int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, what, kLevelCol)) return;
-        sendValue(row, what, before);
+        if (!change(v, row, a, what, kLevelCol)) return;
+        sendValue(a, row, what, before);
     }
     // The same selector for both bandwidths.
-    void mic(Change how, int row, valueId id) {
+    void mic(Act& a, int row, valueId id) {
         const radioValue& what = radio_value(id);
         int16_t& v = valueOf(what);
         int16_t before = v;
-        if (!change(v, row, how, what)) return;
-        encoderOff();
-        signallingOff();
-        sendValue(row, what, before);
+        if (!change(v, row, a, what)) return;
+        encoderOff(a);
+        signallingOff(a);
+        sendValue(a, row, what, before);
     }
 
     SubTone subTone_ = kNoSubTone;

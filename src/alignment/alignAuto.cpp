@@ -143,10 +143,9 @@ bool alignScreen::describe(int row, autoRow& r) {
     r.max = bound_.what->max;
     r.value = *v;
     r.step = [this, row, v](int to) {
-        set_to_ = static_cast<int16_t>(to);
-        rowAction(row, kSet);
-        if (given_up_) return autoRow::kGivenUp;
-        return taken_ && *v == to ? autoRow::kTaken : autoRow::kNotTaken;
+        Act a = rowAction(row, kSet, static_cast<int16_t>(to));
+        if (a.givenUp) return autoRow::kGivenUp;
+        return a.taken && *v == to ? autoRow::kTaken : autoRow::kNotTaken;
     };
     return true;
 }
@@ -161,9 +160,8 @@ void alignScreen::restoreBand(int16_t wide) {
     if (d_.wide == wide) return;
     int16_t was = d_.wide;
     d_.wide = wide;
-    given_up_ = false;
-    if (!toChannel() || given_up_) d_.wide = was;  // the radio was not switched back
-    given_up_ = false;
+    Act a{kSet};
+    if (!toChannel(a) || a.givenUp) d_.wide = was;  // the radio was not switched back
 }
 
 void alignScreen::autoKey(uint16_t key) {

@@ -82,7 +82,6 @@ void alignScreen::run(const char* title, const char* name) {
         else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
             rowAction(code - zMenu::kPgDnOffset, kDown);
     }
-    given_up_ = false;
     end();
     menu_ = nullptr;
     message_ = nullptr;
@@ -90,22 +89,23 @@ void alignScreen::run(const char* title, const char* name) {
     message.reset();
 }
 
-void alignScreen::rowAction(int row, Change how) {
-    given_up_ = false;
-    taken_ = false;
+alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
+    Act a{how, to};
     alignrecord.next_step();
-    action(row, how);
+    action(row, a);
     // Set when a value has gone to the radio, also when it did not change.
-    if (taken_) data_edited = 1;
+    if (a.taken) data_edited = 1;
     format(row);
     menu_->refresh();
     // A Ctrl-Break pressed while the row's value was on its way.
     warn_kept_break();
+    return a;
 }
 
-bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col) {
+bool alignScreen::change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col) {
+    const Change how = a.how;
     if (how == kSet) {
-        v = alignClamp(set_to_, max);
+        v = alignClamp(a.to, max);
         return true;
     }
     if (how == kEdit) {
@@ -144,21 +144,21 @@ int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1
 
 int16_t& alignScreen::valueOf(const radioValue& what) const { return *what.field(d_, chIndex(d_.channel)); }
 
-Outcome alignScreen::sendStep(const ValueStep& step) {
+Outcome alignScreen::sendStep(Act& a, const ValueStep& step) {
     const radioValue& what = *step.what;
     int16_t* value = step.value ? step.value : &valueOf(what);
     Outcome outcome = Outcome::kAbandoned;
-    if (!given_up_) {
+    if (!a.givenUp) {
         tuneData.mode = what.mode;
         tuneData.setTuneData(what.command, 0, 3, what.selector, *value);
         outcome = tuneData.sendTuneData();
-        given_up_ = given_up(outcome);
+        a.givenUp = given_up(outcome);
     }
     // A value given up with Esc is one the radio did not take, too.
     bool taken = outcome == Outcome::kAcknowledged;
     record(step, *value, taken);
     if (taken) {
-        taken_ = true;
+        a.taken = true;
         if (uint8_t* flags = what.flags(d_)) *flags |= what.bit(chIndex(d_.channel));
     } else {
         *value = step.before;
@@ -181,10 +181,10 @@ void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
     alignrecord.value(c);
 }
 
-bool alignScreen::sendFrame(std::initializer_list<uint8_t> bytes) {
-    return command([bytes] { return send_command(bytes); });
+bool alignScreen::sendFrame(Act& a, std::initializer_list<uint8_t> bytes) {
+    return command(a, [bytes] { return send_command(bytes); });
 }
 
-bool alignScreen::toChannel() {
-    return command([] { return tuneData.setToChFreq(); });
+bool alignScreen::toChannel(Act& a) {
+    return command(a, [] { return tuneData.setToChFreq(); });
 }

@@ -63,6 +63,15 @@ public:
     // sets a value (kSet).
     enum Change { kEdit, kUp, kDown, kSet };
 
+    // One row action as it goes: how it was asked for, and what became of
+    // it, which is its result.
+    struct Act {
+        Change how;
+        int16_t to = 0;        // kSet: the value asked for
+        bool givenUp = false;  // a command was given up with Esc: the rest of the action sends nothing
+        bool taken = false;    // the radio took a value of the action
+    };
+
     // The value a row steps as the screen stands, and its entry in the table
     // of values; `why` when the row cannot be measured as it stands (what the
     // technician must do first).  Finding it sends nothing.
@@ -87,7 +96,7 @@ protected:
     virtual void format(int row) = 0;
     virtual void start() {}
     // The row action for row (1..N).
-    virtual void action(int row, Change how) = 0;
+    virtual void action(int row, Act& a) = 0;
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).
@@ -105,10 +114,10 @@ protected:
     // number from 0 to max, and Esc leaves the editor with the value as it
     // was.  False in those cases: v is unchanged and nothing is to be sent.
     // kSet sets v to the value asked for (within 0..max).
-    bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
+    bool change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col = kValueCol);
     // The same within the limits and the editor width of `what`.
-    bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
-        return change(v, row, how, what.max, what.width, col);
+    bool change(int16_t& v, int row, const Act& a, const radioValue& what, int col = kValueCol) {
+        return change(v, row, a, what.max, what.width, col);
     }
 
     // One value of a row sent to the radio with the live tuning command.
@@ -126,9 +135,9 @@ protected:
     // data edited; one it does not take (or one given up) goes back to
     // `before`, so that the row, a saved file and the record say what the
     // radio holds.
-    Outcome sendStep(const ValueStep& step);
-    Outcome sendValue(int row, const radioValue& what, int16_t before) {
-        return sendStep({.row = row, .what = &what, .before = before});
+    Outcome sendStep(Act& a, const ValueStep& step);
+    Outcome sendValue(Act& a, int row, const radioValue& what, int16_t before) {
+        return sendStep(a, {.row = row, .what = &what, .before = before});
     }
     // The value of the current test channel in the data set.
     int16_t& valueOf(const radioValue& what) const;
@@ -140,16 +149,16 @@ protected:
     // are then abandoned.  False when the command was not sent for that
     // reason: what the screen remembers of the radio's state must not change.
     template <class Send>
-    bool command(Send&& send) {
-        if (given_up_) return false;
-        given_up_ = given_up(send());
+    bool command(Act& a, Send&& send) {
+        if (a.givenUp) return false;
+        a.givenUp = given_up(send());
         return true;
     }
     // A raw frame of a row action (command, aux, count, parameters), sent once
     // with its checksum; whether the radio took it is not looked at.
-    bool sendFrame(std::initializer_list<uint8_t> bytes);
+    bool sendFrame(Act& a, std::initializer_list<uint8_t> bytes);
     // The channel switch of a row action (setToChFreq).
-    bool toChannel();
+    bool toChannel(Act& a);
 
     static constexpr int kListRow = 5, kListCol = 20, kValueCol = 39;
 
@@ -165,14 +174,13 @@ private:
     zMenuData rows_;
     zBitVec16 allowed_;
     const char* name_ = "";
-    bool given_up_ = false;
-    bool taken_ = false;  // the radio took a value of the current row action
     zMenu* menu_ = nullptr;
     zScreenArea* message_ = nullptr;
 
-    // One action of a row, as a key asks for it: the action, the record's
-    // step, the data edited, the row redrawn.
-    void rowAction(int row, Change how);
+    // One action of a row, as a key asks for it (or kSet to `to`): the
+    // action, the record's step, the data edited, the row redrawn; what
+    // became of it.
+    Act rowAction(int row, Change how, int16_t to = 0);
 
     // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
     void autoKey(uint16_t key);
@@ -190,7 +198,6 @@ private:
     std::string label(int row) const;
     // On the message line.
     void say(const std::string& text);
-    int16_t set_to_ = 0;  // kSet's value
     Binding bound_;  // the row of the automatic run
 
     // The alignment record's line of a value step.
