@@ -13,7 +13,7 @@
 #include "fuzz_support.h"
 #include "pc/headless.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include "state/BandSelect.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zNotice.h"
 #include "toolkit/zScreenArea.h"

@@ -7,7 +7,7 @@
 #include "pc/pc.h"
 #include "state/alignRecord.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zModal.h"
 

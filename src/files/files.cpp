@@ -14,7 +14,7 @@
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zEventQueue.h"
 #include "toolkit/zModal.h"

@@ -7,7 +7,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "shell/talvo.h"
 #include "toolkit/display.h"
 

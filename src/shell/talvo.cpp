@@ -27,7 +27,7 @@
 #include "shell/record_print.h"
 #include "shell/record_view.h"
 #include "shell/menus.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"

@@ -14,7 +14,7 @@
 #include "files/files.h"
 #include "pc/dosfs.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 class FilesTest : public BenchTest {
 protected:

@@ -6,7 +6,7 @@
 
 #include "state/BandSelect.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "shell/talvo.h"
 #include "state/alignRecord.h"
 

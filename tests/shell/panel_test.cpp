@@ -7,7 +7,7 @@
 #include "link/radio.h"
 #include "state/globals.h"
 #include "shell/params.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 class Panel : public BenchTest {
 protected:
