@@ -201,7 +201,7 @@ if [ "${1:-}" = "--self-test" ]; then
     ar q "$tmp/build/libtalvo_$1.a" "$tmp/planted.o" 2>/dev/null
   }
   for plant in 'state|void disp_params();|disp_params()' 'link|void editGeneral();|editGeneral()' \
-               'files|void editReceive();|editReceive()'; do
+               'files|void editReceive();|editReceive()' 'state|int zHotIndex(const char*, short);|zHotIndex("", 0)'; do
     IFS='|' read -r layer decl call <<<"$plant"
     plant_call "$layer" "$decl" "$call"
     # Refused, and for that call.
@@ -209,9 +209,9 @@ if [ "${1:-}" = "--self-test" ]; then
       echo "planted call $call in $layer/ was not caught" >&2; cat "$tmp/said" >&2; exit 1
     fi
   done
-  # A call down is the order's: the state calling the toolkit.
-  plant_call state 'int zHotIndex(const char*, short);' 'zHotIndex("", 0)'
-  check_calls "$src" "$tmp/build" || { echo "a planted call from state/ down to the toolkit was refused" >&2; exit 1; }
+  # A call down is the order's: the state calling the PC.
+  plant_call state 'namespace dosfs { int crit_code(int, bool); }' 'dosfs::crit_code(0, false)'
+  check_calls "$src" "$tmp/build" || { echo "a planted call from state/ down to the PC was refused" >&2; exit 1; }
   echo "every planted call up or beside was caught; a call down was let through"
   exit 0
 fi
