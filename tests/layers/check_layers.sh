@@ -166,6 +166,8 @@ if [ "${1:-}" = "--self-test" ]; then
   for plant in 'link/radio.h:#include "shell/talvo.h"' 'state/globals.h:#include "link/radio.h"' \
                'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"' \
                'main.cpp:#include "link/radio.h"' \
+               'link/radio.cpp:#include "toolkit/zNotice.h"' 'link/linkUi.h:#include "widgets/BigMenu.h"' \
+               'state/globals.h:#include "toolkit/zTypes.h"' 'state/allRadioData.cpp:#include "widgets/Number_editor.h"' \
                'toolkit/zTUI.cpp:#include <curses.h>' 'shell/talvo.cpp:#include <ncursesw/curses.h>' \
                'widgets/BigMenu.cpp:#  include <ncurses.h>' 'link/radio.cpp:#include <termios.h>' \
                'main.cpp:#include <sys/ioctl.h>'; do
