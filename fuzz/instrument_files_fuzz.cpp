@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "instrument/profile.h"
 #include "instrument/session.h"
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 #include "instrument/text_file.h"
 
 namespace {

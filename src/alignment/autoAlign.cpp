@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using instrument::Fault;
 using instrument::Measure;

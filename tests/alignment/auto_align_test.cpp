@@ -11,7 +11,7 @@
 #include "alignment/benchInstrument.h"
 #include "fixture.h"
 #include "instrument/fake_scpi.h"
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using namespace instrument;
 

@@ -5,7 +5,8 @@
 #include <algorithm>
 #include <map>
 
-#include "instrument/targets.h"
+#include "alignment/targets.h"
+#include "instrument/profile.h"
 #include "tempdir.h"
 
 using namespace instrument;
@@ -372,4 +373,28 @@ TEST(TargetsReader, TheShippedFileReadsWithOneTargetForEachValue) {
                 EXPECT_EQ(std::count(b.values.begin(), b.values.end(), v), 0)
                     << v << " on lines " << a.line << " and " << b.line;
         }
+}
+
+TEST(ProfileLookup, EveryShippedTargetCanBeMeasuredWithTheSimulatorsProfileWithinItsCap) {
+    std::vector<std::string> errors;
+    std::vector<Profile> all = load_profiles(profile_dirs("/nonexistent-cfg"), errors);
+    const Profile* p = find_profile(all, "TALVO,QM4400-SIM bench monitor,12345678,1.0");
+    ASSERT_TRUE(p);
+    Targets targets;
+    std::vector<std::string> problems;
+    targets.load(shipped_targets_path(), "", {"UHF D"}, problems);
+    ASSERT_EQ(problems, std::vector<std::string>{});
+    std::string error;
+    ASSERT_FALSE(targets.all().empty());
+    for (const Target& t : targets.all()) {
+        SCOPED_TRACE(t.row);
+        const MeasureSpec& spec = p->spec(t.measure);
+        ASSERT_TRUE(spec.present);
+        std::string out;
+        for (const std::string& c : spec.setup) EXPECT_TRUE(expand(c, t.options, 450e6, out, error)) << error;
+        EXPECT_TRUE(expand(spec.query, t.options, 450e6, out, error)) << error;
+        if (t.options.count("level_dbm")) {
+            EXPECT_LE(std::stod(t.options.at("level_dbm")), *p->level_max_dbm);
+        }
+    }
 }

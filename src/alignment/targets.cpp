@@ -1,4 +1,4 @@
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 
 #include <strings.h>
 #include <unistd.h>
