@@ -1,18 +1,20 @@
 #include "state/BandSelect.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
 #include "files/files.h"
 #include "pc/pc.h"
 #include "state/alignRecord.h"
+#include "state/bands.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zModal.h"
 
 namespace {
-constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;
+constexpr int kBoxRow = 7, kBoxCol = 35;
 // The right button accepts the highlighted band wherever the pointer is; the
 // timer and Ctrl-Break pass the box by.
 constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
@@ -20,17 +22,27 @@ constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
                                     .right_press = zModal::end(0),
                                     .right_release = zModal::ignore()};
 
-void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s.DEF", def_str[band]); }
+void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s", band_info(band).file); }
+
+// A band's name over the width of the longest, so that the highlight is one length.
+void put_name(zBox& box, int band) {
+    static const int width = [] {
+        int w = 0;
+        for (int b = 0; b < kBands; ++b) w = std::max(w, static_cast<int>(std::strlen(band_info(b).name)));
+        return w;
+    }();
+    box.printf("%-*s", width, band_info(band).name);
+}
 }  // namespace
 
 void BandSelect::print_BAND(int b, int hilite) {
-    if (!box || b < 0 || b >= kBands) return;
+    if (!box || !known_band(b)) return;
     box->rowcol(b + 1, 2);  // interior row b, column 1
     if (hilite)
         box->hilite();
     else
         box->normal();
-    box->puts(band_str[b]);
+    put_name(*box, b);
     pc::the_pc().flush();
 }
 
@@ -39,16 +51,16 @@ void BandSelect::print_BANDs() {
     box->normal();
     for (int b = 0; b < kBands; ++b) {
         box->rowcol(b + 1, 2);
-        box->puts(band_str[b]);
+        put_name(*box, b);
     }
     pc::the_pc().flush();
 }
 
 int BandSelect::edit_Band() {
-    box = new zBox(kBoxRow, kBoxCol, 9, 16, menu2_atr, 1);
+    box = new zBox(kBoxRow, kBoxCol, kBands + 2, 16, menu2_atr, 1);
     box->title("Freq. Band");
     print_BANDs();
-    int row = (band >= 0 && band < kBands) ? band : 0;
+    int row = known_band(band) ? band : 0;
     print_BAND(row, 1);
     auto move_to = [&](int to) {
         if (to == row) return;
@@ -88,7 +100,7 @@ void BandSelect::inc_band() {
     name_default_file(band);
     bool read = discRead(curr_file) != 0;
     if (!read) std::strcpy(curr_file, "<NONE>");
-    alignrecord.band(band_str[band], curr_file);
+    alignrecord.band(band_info(band).name, curr_file);
     // The changes are gone only once the band's defaults replaced them.
     if (read && edited) alignrecord.discarded();
 }

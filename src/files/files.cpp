@@ -13,6 +13,7 @@
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
+#include "state/bands.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 #include "toolkit/display.h"
@@ -47,10 +48,8 @@ int open_data_file(const char* name) {
     int fd = dosfs::open_read(name);
     if (fd >= 0 || errno != ENOENT || std::strchr(name, '/')) return fd;
     bool band_default = false;
-    for (const char* stem : def_str) {
-        std::string def = std::string(stem) + ".DEF";
-        if (strcasecmp(def.c_str(), name) == 0) band_default = true;
-    }
+    for (int b = 0; b < kBands; ++b)
+        if (strcasecmp(band_info(b).file, name) == 0) band_default = true;
     if (!band_default) return fd;
     std::string program = dosfs::program_dir();
     std::string beside = program.empty() ? program : program + "/../share/talvo";
@@ -108,14 +107,11 @@ void take(const DataFileState& r) {
 // A file of another band than the one worked on is opened only when the
 // technician says so, asked as the discard question is.
 bool other_band_confirmed(int16_t file_band) {
-    if (file_band == bandSelect.band || file_band < 0 || file_band > 6 || bandSelect.band < 0 || bandSelect.band > 6)
-        return true;
-    std::string file = band_str[file_band], now = band_str[bandSelect.band];
-    while (!file.empty() && file.back() == ' ') file.pop_back();
-    while (!now.empty() && now.back() == ' ') now.pop_back();
+    if (file_band == bandSelect.band || !known_band(file_band) || !known_band(bandSelect.band)) return true;
+    const char* file = band_info(file_band).name;
     char question[128];
     std::snprintf(question, sizeof question, "The file is for %s; the band now is %s.\nOpen it and change to %s?",
-                  file.c_str(), now.c_str(), file.c_str());
+                  file, band_info(bandSelect.band).name, file);
     zDecision ask(8, 25, question, warning_atr, 0);
     return ask.choice();
 }
@@ -192,7 +188,7 @@ void discLoad() {
             take(r);
             std::snprintf(curr_file, sizeof curr_file, "%s", name);
             alignrecord.opened(full_name(name));
-            if (bandSelect.band != band_before) alignrecord.band(band_str[bandSelect.band], full_name(name));
+            if (bandSelect.band != band_before) alignrecord.band(band_info(bandSelect.band).name, full_name(name));
             if (edited) alignrecord.discarded();
         }
     }

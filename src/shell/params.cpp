@@ -4,6 +4,7 @@
 #include "files/Directory.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
+#include "state/bands.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
@@ -40,8 +41,7 @@ void disp_params() {
     display::set_attr(main_atr[4]);
     param_panel.disp_params();
     display::move(15, 61);
-    int16_t band = bandSelect.band;
-    display::printf("%-8.8s", band_str[(band >= 0 && band <= 6) ? band : 0]);
+    display::printf("%-8.8s", band_info(bandSelect.band).name);
     display::set_attr(main_atr[4]);
     display::move(4, 12);
     display::printf("%s", serial_nr);

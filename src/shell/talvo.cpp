@@ -14,6 +14,7 @@
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
+#include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -274,7 +275,7 @@ void open_main_screen(Cycle& cycle, bool connected) {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
+    if (connected) alignrecord.start(serial_nr, band_info(bandSelect.band).name, curr_file, radio_device().c_str());
 }
 
 // The main loop: each event through the menu bar, each command to its screen

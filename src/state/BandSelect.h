@@ -1,5 +1,5 @@
-// The frequency band: the pick box at start-up, the step from the main
-// screen, and the name of each band's default file.
+// The frequency band: the pick box at start-up and the step from the main
+// screen (the bands themselves are state/bands.h's).
 #pragma once
 
 #include <cstdint>
@@ -18,5 +18,3 @@ public:
 };
 
 extern BandSelect bandSelect;
-extern const char* const band_str[7];
-extern const char* const def_str[7];

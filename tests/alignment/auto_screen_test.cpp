@@ -66,7 +66,7 @@ protected:
         Targets t(target_values);
         std::vector<Target> lines;
         std::vector<std::string> problems;
-        t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+        t.parse(targets, "targets.txt", lines, problems);
         ASSERT_TRUE(problems.empty()) << problems.front();
         t.set(lines, {});
         bench.set({p}, t);
@@ -310,7 +310,7 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
     Targets t(target_values);
     std::vector<Target> lines;
     std::vector<std::string> problems;
-    t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+    t.parse(kTargets, "targets.txt", lines, problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
     t.set(lines, {});
     bench.set({p}, t);

@@ -65,7 +65,7 @@ TEST_F(BandBox, KeysMoveTheHighlightWithoutWrapping) {
         EXPECT_EQ(bandSelect.edit_Band(), 0);
         EXPECT_EQ(highlighted(), c.band);
         EXPECT_EQ(bandSelect.band, c.band);
-        EXPECT_EQ(std::string(curr_file), std::string(def_str[c.band]) + ".DEF");
+        EXPECT_EQ(std::string(curr_file), std::string(band_info(c.band).file));
     }
 }
 

@@ -55,9 +55,9 @@ TEST_F(DataFileWriter, DataSetReadAndSavedWithoutAdjustmentHasOnlyFrequenciesAnd
 
 TEST_F(DataFileWriter, EveryValueRecordedWritesTheShippedFileBackByteForByte) {
     for (int band = 0; band < 7; ++band) {
-        ASSERT_EQ(read_text(shipped(band)), 1) << def_str[band];
+        ASSERT_EQ(read_text(shipped(band)), 1) << band_info(band).file;
         set_all_valid(allradiodata);
-        EXPECT_EQ(data_file_text(allradiodata), shipped(band)) << def_str[band];
+        EXPECT_EQ(data_file_text(allradiodata), shipped(band)) << band_info(band).file;
     }
 }
 
@@ -291,7 +291,7 @@ TEST_F(DataFileReader, ShippedDefaultFilesReadBackIntoTheirOwnBands) {
     const double range[7][2] = {{29, 37}, {37, 50}, {134, 150}, {146, 174}, {400, 460}, {450, 490}, {480, 512}};
     for (int band = 0; band < 7; ++band) {
         bandSelect.band = static_cast<int16_t>((band + 3) % 7);
-        std::string name = std::string(def_str[band]) + ".DEF";  // found beside the program, not here
+        std::string name = std::string(band_info(band).file);  // found beside the program, not here
         ASSERT_EQ(discRead(name.data()), 1) << name;
         EXPECT_EQ(bandSelect.band, band) << name;
         EXPECT_GT(allradiodata.chFreq[0], allradiodata.chFreq[1]);
@@ -308,12 +308,12 @@ TEST_F(DataFileReader, ShippedDefaultFilesReadBackIntoTheirOwnBands) {
 // first Page Up.
 TEST_F(DataFileReader, ShippedDefaultFilesStartEveryValueInsideItsScreensRange) {
     for (int band = 0; band < 7; ++band) {
-        ASSERT_EQ(read_text(shipped(band)), 1) << def_str[band];
+        ASSERT_EQ(read_text(shipped(band)), 1) << band_info(band).file;
         const allRadioData& d = allradiodata;
         auto within = [&](const int16_t* v, int n, int max, const char* what) {
             for (int k = 0; k < n; ++k) {
-                EXPECT_GE(v[k], 0) << def_str[band] << " " << what;
-                EXPECT_LE(v[k], max) << def_str[band] << " " << what;
+                EXPECT_GE(v[k], 0) << band_info(band).file << " " << what;
+                EXPECT_LE(v[k], max) << band_info(band).file << " " << what;
             }
         };
         for (const int16_t* levels : {d.dtmfWide, d.dtmfNarrow, d.toneWide, d.toneNarrow, d.fskWide, d.fskNarrow})

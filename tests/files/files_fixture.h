@@ -10,6 +10,7 @@
 
 #include "state/allRadioData.h"
 #include "state/BandSelect.h"
+#include "state/bands.h"
 #include "files/FileSelect.h"
 #include "files/files.h"
 #include "pc/dosfs.h"
@@ -26,7 +27,7 @@ protected:
     }
     // The shipped default file of a band, as bytes.
     static std::string shipped(int band) {
-        auto bytes = TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/" + def_str[band] + ".DEF");
+        auto bytes = TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/" + band_info(band).file);
         return std::string(bytes.begin(), bytes.end());
     }
     static std::string file_text(const std::string& name) {
