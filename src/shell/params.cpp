@@ -89,8 +89,7 @@ void field_action(allRadioData& d) {
             break;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
-            // The two Low VHF bands are always wide.
-            if (d.wide == 0 && bandSelect.band < 2) d.wide = 1;
+            if (d.wide == 0 && band_info(bandSelect.band).always_wide) d.wide = 1;
             re_display = 1;
             tuneData.setToChFreq();
             break;
