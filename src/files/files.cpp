@@ -192,5 +192,5 @@ void discLoad() {
             if (edited) alignrecord.discarded();
         }
     }
-    if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(bandSelect.band);
 }

@@ -249,7 +249,7 @@ int16_t connect_radio(bool& connected) {
             return 0;
     }
 
-    if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(bandSelect.band);
     delay(110);
     ModeReset();
     delay(110);
