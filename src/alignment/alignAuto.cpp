@@ -12,7 +12,7 @@
 #include "alignment/targetValues.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
 #include "state/bands.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
@@ -26,7 +26,7 @@ namespace {
 constexpr size_t kNoticeWidth = 70;
 constexpr int kScreenRows = 25, kScreenCols = 80;
 
-std::string band_name() { return band_info(bandSelect.band).name; }
+std::string band_name() { return band_info(curr_band).name; }
 
 const char* bandwidth_name(int wide) { return wide ? "Wide" : "Narrow"; }
 

@@ -6,7 +6,6 @@
 #include <strings.h>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
 #include "files/FileSelect.h"
 #include "files/dataFile.h"
 #include "link/radio.h"
@@ -80,7 +79,7 @@ bool read_into(char* name, DataFileState& r) {
     dosfs::close(fd);
 
     r.data = allradiodata;
-    r.band = bandSelect.band;
+    r.band = curr_band;
     std::memcpy(r.pwrDef, txPwrHighDef, sizeof r.pwrDef);
     std::memcpy(r.maxDef, maxWideDef, sizeof r.maxDef);
     std::memcpy(r.ctcssDef, ctcssWideDef, sizeof r.ctcssDef);
@@ -95,7 +94,7 @@ bool read_into(char* name, DataFileState& r) {
 // What was read replaces the data set: nothing changes unless every line was good.
 void take(const DataFileState& r) {
     allradiodata = r.data;
-    bandSelect.band = r.band;
+    curr_band = r.band;
     std::memcpy(txPwrHighDef, r.pwrDef, sizeof r.pwrDef);
     std::memcpy(maxWideDef, r.maxDef, sizeof r.maxDef);
     std::memcpy(ctcssWideDef, r.ctcssDef, sizeof r.ctcssDef);
@@ -107,11 +106,11 @@ void take(const DataFileState& r) {
 // A file of another band than the one worked on is opened only when the
 // technician says so, asked as the discard question is.
 bool other_band_confirmed(int16_t file_band) {
-    if (file_band == bandSelect.band || !known_band(file_band) || !known_band(bandSelect.band)) return true;
+    if (file_band == curr_band || !known_band(file_band) || !known_band(curr_band)) return true;
     const char* file = band_info(file_band).name;
     char question[128];
     std::snprintf(question, sizeof question, "The file is for %s; the band now is %s.\nOpen it and change to %s?",
-                  file, band_info(bandSelect.band).name, file);
+                  file, band_info(curr_band).name, file);
     zDecision ask(8, 25, question, warning_atr, 0);
     return ask.choice();
 }
@@ -122,6 +121,24 @@ int discRead(char* name) {
     if (!read_into(name, r)) return 0;
     take(r);
     return 1;
+}
+
+void name_band_defaults() { std::snprintf(curr_file, sizeof curr_file, "%s", band_info(curr_band).file); }
+
+bool read_band_defaults() {
+    name_band_defaults();
+    if (discRead(curr_file)) return true;
+    std::strcpy(curr_file, "<NONE>");
+    return false;
+}
+
+void inc_band() {
+    bool edited = data_edited != 0;
+    curr_band = static_cast<int16_t>(curr_band >= kBands - 1 || curr_band < 0 ? 0 : curr_band + 1);
+    bool read = read_band_defaults();
+    alignrecord.band(band_info(curr_band).name, curr_file);
+    // The changes are gone only once the band's defaults replaced them.
+    if (read && edited) alignrecord.discarded();
 }
 
 namespace {
@@ -184,13 +201,13 @@ void discLoad() {
             return;  // nothing of the file taken, nothing sent
         } else {
             bool edited = data_edited != 0;
-            int16_t band_before = bandSelect.band;
+            int16_t band_before = curr_band;
             take(r);
             std::snprintf(curr_file, sizeof curr_file, "%s", name);
             alignrecord.opened(full_name(name));
-            if (bandSelect.band != band_before) alignrecord.band(band_info(bandSelect.band).name, full_name(name));
+            if (curr_band != band_before) alignrecord.band(band_info(curr_band).name, full_name(name));
             if (edited) alignrecord.discarded();
         }
     }
-    tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(curr_band);
 }

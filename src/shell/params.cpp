@@ -2,8 +2,8 @@
 
 #include "alignment/benchInstrument.h"
 #include "files/Directory.h"
+#include "files/files.h"
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
 #include "state/bands.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -41,7 +41,7 @@ void disp_params() {
     display::set_attr(main_atr[4]);
     param_panel.disp_params();
     display::move(15, 61);
-    display::printf("%-8.8s", band_info(bandSelect.band).name);
+    display::printf("%-8.8s", band_info(curr_band).name);
     display::set_attr(main_atr[4]);
     display::move(4, 12);
     display::printf("%s", serial_nr);
@@ -79,7 +79,7 @@ void field_action(allRadioData& d) {
         case 0:
             // The next band's defaults replace what was sent to the radio.
             if (!discard_confirmed()) break;
-            bandSelect.inc_band();
+            inc_band();
             re_display = 1;
             break;
         case 1:
@@ -89,7 +89,7 @@ void field_action(allRadioData& d) {
             break;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
-            if (d.wide == 0 && band_info(bandSelect.band).always_wide) d.wide = 1;
+            if (d.wide == 0 && band_info(curr_band).always_wide) d.wide = 1;
             re_display = 1;
             tuneData.setToChFreq();
             break;

@@ -15,7 +15,7 @@
 #include "alignment/targetValues.h"
 #include "instrument/fake_scpi.h"
 #include "screen_fixture.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
 #include "state/alignRecord.h"
 #include "tempdir.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         pc.keep_frames = true;
-        bandSelect.band = 5;  // UHF D
+        curr_band = 5;  // UHF D
         for (int16_t& v : allradiodata.txPwrHigh) v = 100;
         allradiodata.sqlWide = 50;
         start_dir = dir.path();

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
 #include "state/bands.h"
 #include "files/FileSelect.h"
 #include "files/files.h"

@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "state/BandSelect.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 #include "shell/talvo.h"

@@ -1,17 +1,17 @@
-#include "state/BandSelect.h"
+#include "files/bandBox.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "files/files.h"
 #include "pc/pc.h"
-#include "state/alignRecord.h"
 #include "state/bands.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zModal.h"
+
+bandBox band_box;
 
 namespace {
 constexpr int kBoxRow = 7, kBoxCol = 35;
@@ -21,8 +21,6 @@ constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
                                     .ctrl_break = zModal::ignore(),
                                     .right_press = zModal::end(0),
                                     .right_release = zModal::ignore()};
-
-void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s", band_info(band).file); }
 
 // A band's name over the width of the longest, so that the highlight is one length.
 void put_name(zBox& box, int band) {
@@ -35,7 +33,7 @@ void put_name(zBox& box, int band) {
 }
 }  // namespace
 
-void BandSelect::print_BAND(int b, int hilite) {
+void bandBox::print_BAND(int b, int hilite) {
     if (!box || !known_band(b)) return;
     box->rowcol(b + 1, 2);  // interior row b, column 1
     if (hilite)
@@ -46,7 +44,7 @@ void BandSelect::print_BAND(int b, int hilite) {
     pc::the_pc().flush();
 }
 
-void BandSelect::print_BANDs() {
+void bandBox::print_BANDs() {
     if (!box) return;
     box->normal();
     for (int b = 0; b < kBands; ++b) {
@@ -56,11 +54,11 @@ void BandSelect::print_BANDs() {
     pc::the_pc().flush();
 }
 
-int BandSelect::edit_Band() {
+int bandBox::edit_Band() {
     box = new zBox(kBoxRow, kBoxCol, kBands + 2, 16, menu2_atr, 1);
     box->title("Freq. Band");
     print_BANDs();
-    int row = known_band(band) ? band : 0;
+    int row = known_band(curr_band) ? curr_band : 0;
     print_BAND(row, 1);
     auto move_to = [&](int to) {
         if (to == row) return;
@@ -87,20 +85,9 @@ int BandSelect::edit_Band() {
         return std::nullopt;
     });
 
-    band = static_cast<int16_t>(row);
-    name_default_file(band);
+    curr_band = static_cast<int16_t>(row);
+    name_band_defaults();
     delete box;
     box = nullptr;
     return result;
-}
-
-void BandSelect::inc_band() {
-    bool edited = data_edited != 0;
-    band = static_cast<int16_t>(band >= kBands - 1 || band < 0 ? 0 : band + 1);
-    name_default_file(band);
-    bool read = discRead(curr_file) != 0;
-    if (!read) std::strcpy(curr_file, "<NONE>");
-    alignrecord.band(band_info(band).name, curr_file);
-    // The changes are gone only once the band's defaults replaced them.
-    if (read && edited) alignrecord.discarded();
 }

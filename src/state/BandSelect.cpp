@@ -1,3 +1,0 @@
-#include "state/BandSelect.h"
-
-BandSelect bandSelect;
