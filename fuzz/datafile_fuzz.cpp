@@ -8,6 +8,7 @@
 #include <string>
 
 #include "state/allRadioData.h"
+#include "state/bands.h"
 #include "files/files.h"
 #include "fuzz_support.h"
 #include "pc/headless.h"
@@ -117,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(same(now(), before), "a bad file changed the data set");
     } else {
         fuzz::check(data_edited == 0, "a good file left data_edited set");
-        fuzz::check(curr_band >= 0 && curr_band <= 6, "band outside 0..6");
+        fuzz::check(known_band(curr_band), "a band outside the table");
         for (uint8_t v : allradiodata.valid) fuzz::check(v == 0, "an adjusted flag left set");
         each_byte_value(allradiodata, [](int16_t v) { fuzz::check(v >= 0 && v <= 255, "a value outside 0..255"); });
         Deviation dev[6];
