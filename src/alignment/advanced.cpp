@@ -9,7 +9,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "widgets/Double_editor.h"
 

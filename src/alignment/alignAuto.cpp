@@ -12,10 +12,11 @@
 #include "alignment/targetValues.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
+#include "state/bands.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zNotice.h"
 #include "toolkit/zScreenArea.h"
@@ -25,12 +26,7 @@ namespace {
 constexpr size_t kNoticeWidth = 70;
 constexpr int kScreenRows = 25, kScreenCols = 80;
 
-std::string band_name() {
-    int b = bandSelect.band >= 0 && bandSelect.band <= 6 ? bandSelect.band : 0;
-    std::string s = band_str[b];
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string band_name() { return band_info(curr_band).name; }
 
 const char* bandwidth_name(int wide) { return wide ? "Wide" : "Narrow"; }
 

@@ -11,7 +11,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "state/globals.h"
 #include "toolkit/display.h"
 #include "toolkit/zMenu.h"

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using instrument::Fault;
 using instrument::Measure;

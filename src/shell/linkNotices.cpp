@@ -4,7 +4,7 @@
 
 #include "link/radio.h"
 #include "shell/talvo.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "state/globals.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zModal.h"

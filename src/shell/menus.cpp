@@ -1,6 +1,6 @@
 #include "shell/menus.h"
 
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 const char* const top_line[] = {" Files", " General", " Advanced", " Help"};

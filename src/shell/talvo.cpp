@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -13,7 +12,8 @@
 #include "instrument/ins_file.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "files/bandBox.h"
+#include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
@@ -28,7 +28,7 @@
 #include "shell/record_print.h"
 #include "shell/record_view.h"
 #include "shell/menus.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
@@ -231,9 +231,9 @@ constexpr int16_t kOpenMainScreen = -1;
 // The band, its defaults and the radio in alignment mode.  connected: the
 // radio answered (Esc at the connection prompt goes on without it).
 int16_t connect_radio(bool& connected) {
-    if (bandSelect.edit_Band() != 0) return 1;
+    if (band_box.edit_Band() != 0) return 1;
 
-    if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
+    read_band_defaults();
 
     connected = false;
     switch (tuneStart()) {
@@ -247,7 +247,7 @@ int16_t connect_radio(bool& connected) {
             return 0;
     }
 
-    if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(curr_band);
     delay(110);
     ModeReset();
     delay(110);
@@ -272,7 +272,7 @@ void open_main_screen(Cycle& cycle, bool connected) {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
+    if (connected) alignrecord.start(serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
 }
 
 // The main loop: each event through the menu bar, each command to its screen

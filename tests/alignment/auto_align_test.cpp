@@ -11,7 +11,7 @@
 #include "alignment/benchInstrument.h"
 #include "fixture.h"
 #include "instrument/fake_scpi.h"
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using namespace instrument;
 
@@ -37,7 +37,7 @@ Target target(const std::string& line) {
     Targets t;
     std::vector<Target> out;
     std::vector<std::string> problems;
-    t.parse(line + "\n", "targets.txt", {"UHF D"}, out, problems);
+    t.parse(line + "\n", "targets.txt", out, problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     return out.empty() ? Target{} : out[0];
 }

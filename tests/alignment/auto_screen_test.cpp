@@ -15,7 +15,7 @@
 #include "alignment/targetValues.h"
 #include "instrument/fake_scpi.h"
 #include "screen_fixture.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
 #include "state/alignRecord.h"
 #include "tempdir.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         pc.keep_frames = true;
-        bandSelect.band = 5;  // UHF D
+        curr_band = 5;  // UHF D
         for (int16_t& v : allradiodata.txPwrHigh) v = 100;
         allradiodata.sqlWide = 50;
         start_dir = dir.path();
@@ -66,7 +66,7 @@ protected:
         Targets t(target_values);
         std::vector<Target> lines;
         std::vector<std::string> problems;
-        t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+        t.parse(targets, "targets.txt", lines, problems);
         ASSERT_TRUE(problems.empty()) << problems.front();
         t.set(lines, {});
         bench.set({p}, t);
@@ -310,7 +310,7 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
     Targets t(target_values);
     std::vector<Target> lines;
     std::vector<std::string> problems;
-    t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+    t.parse(kTargets, "targets.txt", lines, problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
     t.set(lines, {});
     bench.set({p}, t);
