@@ -74,43 +74,43 @@ void paramPanel::cursor_down() {
 }
 
 namespace {
-void field_action(allRadioData& d) {
+// True when the field changed (a band step the technician declined does not).
+bool field_action(allRadioData& d) {
     switch (d.cursor) {
         case 0:
             // The next band's defaults replace what was sent to the radio.
-            if (!discard_confirmed()) break;
+            if (!discard_confirmed()) return false;
             inc_band();
-            re_display = 1;
-            break;
+            return true;
         case 1:
             d.channel = d.channel < 3 ? static_cast<int16_t>(d.channel + 1) : 1;
-            re_display = 1;
             tuneData.setToChFreq();
-            break;
+            return true;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
             if (d.wide == 0 && band_info(curr_band).always_wide) d.wide = 1;
-            re_display = 1;
             tuneData.setToChFreq();
-            break;
+            return true;
     }
 }
 }  // namespace
 
-void paramPanel::process_event(zEvent& ev) {
+bool paramPanel::process_event(zEvent& ev) {
     if (ev.type == pc::kKey) {
         switch (static_cast<uint16_t>(ev.code)) {
-            case pc::key::Space: field_action(d_); break;
+            case pc::key::Space: return field_action(d_);
             case pc::key::Up: cursor_up(); break;
             case pc::key::Down: cursor_down(); break;
             default: break;
         }
-        return;
+        return false;
     }
+    bool changed = false;
     if (ev.type == pc::kMouse && (ev.row == 15 || ev.row == 17 || ev.row == 19) && ev.col >= 61 && ev.col <= 68 &&
         (ev.code == pc::kLeftDown || ev.code == pc::kRightDown)) {
         d_.cursor = static_cast<int16_t>((ev.row - 15) / 2);
-        if (ev.code == pc::kRightDown) field_action(d_);
+        if (ev.code == pc::kRightDown) changed = field_action(d_);
         update_cursor();
     }
+    return changed;
 }

@@ -14,8 +14,9 @@ public:
 
     // Draws the data set's part of the panel.
     void disp_params();
-    // A key or mouse event the menu bar left alone.
-    void process_event(zEvent& ev);
+    // A key or mouse event the menu bar left alone; true when it changed a
+    // field, so that the panel is to be drawn again.
+    [[nodiscard]] bool process_event(zEvent& ev);
     void cursor_up();
     void cursor_down();
     // Puts the hardware cursor on the field that has it.

@@ -308,11 +308,7 @@ int16_t dispatch(Cycle& cycle) {
                 continue;
             case zTUI::kPass:
                 redraw_status = (ev.type == pc::kMouse && ev.code == pc::kMoved) ? 0 : 1;
-                param_panel.process_event(ev);
-                if (re_display) {
-                    disp_params();
-                    re_display = 0;
-                }
+                if (param_panel.process_event(ev)) disp_params();
                 continue;
             case zTUI::kClosed:
                 if (ev.type == pc::kBreak) warn_break();

@@ -5,7 +5,6 @@
 #include "pc/serial_devices.h"
 
 int16_t data_edited = 0;
-int16_t re_display = 0;
 int16_t com_port = 0;
 int32_t count_10ms = 0;
 char curr_file[81] = "uhf_d.def";
@@ -28,7 +27,6 @@ std::string serial_device_path() {
 
 void reset_globals() {
     data_edited = 0;
-    re_display = 0;
     com_port = 0;
     count_10ms = 0;
     std::strcpy(curr_file, "uhf_d.def");

@@ -5,7 +5,6 @@
 #include <string>
 
 extern int16_t data_edited;   // a value was sent to the radio since the last file read
-extern int16_t re_display;    // the main panel must be redrawn
 extern int16_t com_port;      // 0..3 for COM1..COM4
 extern int32_t count_10ms;    // calibration-loop rounds per hundredth
 extern char curr_file[81];    // the current data file, shown on the main screen

@@ -33,10 +33,8 @@ protected:
         ev.row = static_cast<int16_t>(row);
         return ev;
     }
-    void send(zEvent ev) {
-        re_display = 0;
-        param_panel.process_event(ev);
-    }
+    // True when the panel is to be drawn again.
+    bool send(zEvent ev) { return param_panel.process_event(ev); }
 };
 
 TEST_F(Panel, ValuesStandBesideTheirLabelsInTheirAttributes) {
@@ -100,7 +98,7 @@ TEST_F(Panel, BandNamesAreCutToEightCharacters) {
 
 TEST_F(Panel, TheCursorStaysWithinTheThreeFields) {
     allradiodata.cursor = 0;
-    send(key(pc::key::Up));
+    EXPECT_FALSE(send(key(pc::key::Up))) << "a cursor move leaves the values as drawn";
     EXPECT_EQ(allradiodata.cursor, 0);
     EXPECT_EQ(pc.video.cursor_row, 15);
     EXPECT_EQ(pc.video.cursor_col, 61);
@@ -117,8 +115,7 @@ TEST_F(Panel, SpaceOnTheChannelCyclesHighMidLowAndSendsEachTime) {
     const char* shown[] = {"146.0MHz (Low )", "174.0MHz (High)", "160.0MHz (Mid )"};
     const char* sent[] = {"B4 00 03 03 01 BB", "B4 00 03 01 01 B9", "B4 00 03 02 01 BA"};
     for (int i = 0; i < 3; ++i) {
-        send(key(pc::key::Space));
-        EXPECT_EQ(re_display, 1);
+        EXPECT_TRUE(send(key(pc::key::Space)));
         disp_params();
         EXPECT_EQ(row_text(17, 61, 15), shown[i]);
         EXPECT_EQ(frames().back(), sent[i]);
@@ -142,14 +139,13 @@ TEST_F(Panel, LowVhfBandsStayWideButStillSendTheChannel) {
 }
 
 TEST_F(Panel, ALeftClickMovesTheCursorARightClickAlsoActs) {
-    send(click(pc::kLeftDown, 61, 17));
+    EXPECT_FALSE(send(click(pc::kLeftDown, 61, 17)));
     EXPECT_EQ(allradiodata.cursor, 1);
     EXPECT_EQ(allradiodata.channel, 2);
     EXPECT_EQ(pc.video.cursor_row, 17);
-    send(click(pc::kRightDown, 68, 19));
+    EXPECT_TRUE(send(click(pc::kRightDown, 68, 19)));
     EXPECT_EQ(allradiodata.cursor, 2);
     EXPECT_EQ(allradiodata.wide, 0);
-    EXPECT_EQ(re_display, 1);
     EXPECT_EQ(frames().size(), 1u);
 }
 
@@ -157,9 +153,8 @@ TEST_F(Panel, ClicksBesideTheFieldsDoNothing) {
     allradiodata.cursor = 0;
     zEvent misses[] = {click(pc::kRightDown, 69, 17), click(pc::kRightDown, 61, 16), click(pc::kRightDown, 60, 19),
                        click(pc::kLeftUp, 61, 17), click(pc::kMoved, 61, 19)};
-    for (auto ev : misses) send(ev);
+    for (auto ev : misses) EXPECT_FALSE(send(ev));
     EXPECT_EQ(allradiodata.cursor, 0);
-    EXPECT_EQ(re_display, 0);
     EXPECT_TRUE(frames().empty());
 }
 
@@ -167,10 +162,9 @@ TEST_F(Panel, SpaceOnTheBandStepsToTheNextBandAndItsDefaultFile) {
     allradiodata.cursor = 0;
     curr_band = 6;
     pc.key(pc::key::Space);  // should a notice come up, it goes
-    send(key(pc::key::Space));
+    EXPECT_TRUE(send(key(pc::key::Space)));
     EXPECT_EQ(curr_band, 0);
     EXPECT_STREQ(curr_file, "LVHF_A.DEF");
-    EXPECT_EQ(re_display, 1);
     EXPECT_TRUE(frames().empty()) << "a band step sends nothing to the radio";
 }
 
