@@ -182,17 +182,13 @@ void FileSelect::change_dir(const char* path) {
     if (to == ".." && dosfs::current_dir() == "/") {
         chirp();  // the root has no parent
     } else {
-        // Only a device error that this change raised, and that the
-        // technician cancelled, leaves the dialog as it was (a path names no
-        // drive here, so this is where a medium that is not ready shows).  A
-        // flag left from a Cancel elsewhere says nothing about this change.
-        crit_err_flag = 0;
-        if (!dosfs::change_dir(to.c_str())) {
-            if (crit_err_flag) {
-                crit_err_flag = 0;
-                return;
-            }
-            chirp();
+        // A device error that this change raised, and that the technician
+        // cancelled, leaves the dialog as it was (a path names no drive here,
+        // so this is where a medium that is not ready shows).
+        switch (dosfs::change_dir(to.c_str())) {
+            case dosfs::ChangeDir::kCancelled: return;
+            case dosfs::ChangeDir::kFailed: chirp(); break;
+            case dosfs::ChangeDir::kDone: break;
         }
     }
     init();

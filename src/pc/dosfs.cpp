@@ -46,9 +46,10 @@ int take_fault(Op op) {
 
 // Runs `call` (which returns a negative number on failure with errno set)
 // until it succeeds, fails in an ordinary way, or the technician cancels the
-// critical-error box.  errno is that of the failure when it returns one.
+// critical-error box (then `cancelled`, when given, is set).  errno is that
+// of the failure when it returns one.
 template <class F>
-long attempt(Op op, bool writing, F call) {
+long attempt(Op op, bool writing, F call, bool* cancelled = nullptr) {
     for (;;) {
         long r;
         if (int injected = take_fault(op)) {
@@ -63,8 +64,12 @@ long attempt(Op op, bool writing, F call) {
         if (err == EINTR) continue;
         int code = crit_code(err, writing);
         CritHandler handler = g_handler;
-        if (code < 0 || handler == nullptr ||
-            handler(0, static_cast<int16_t>(writing ? 0x0100 : 0), static_cast<int16_t>(code)) != 1) {
+        if (code < 0 || handler == nullptr) {
+            errno = err;
+            return r;
+        }
+        if (handler(0, static_cast<int16_t>(writing ? 0x0100 : 0), static_cast<int16_t>(code)) != 1) {
+            if (cancelled) *cancelled = true;
             errno = err;
             return r;
         }
@@ -325,9 +330,12 @@ std::string current_dir() {
     return getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
 }
 
-bool change_dir(const char* path) {
+ChangeDir change_dir(const char* path) {
     std::string wanted = path;
-    return attempt(Op::Chdir, false, [&]() -> long { return ::chdir(resolve(wanted).c_str()); }) == 0;
+    bool cancelled = false;
+    long r = attempt(Op::Chdir, false, [&]() -> long { return ::chdir(resolve(wanted).c_str()); }, &cancelled);
+    if (r == 0) return ChangeDir::kDone;
+    return cancelled ? ChangeDir::kCancelled : ChangeDir::kFailed;
 }
 
 SaveResult save_file(const char* name, const std::string& bytes, bool (*ours)(const std::string& left)) {

@@ -73,8 +73,10 @@ bool find(const char* pattern, int attr, std::vector<DirEntry>& out);
 
 // The current directory, or "" when it cannot be had.
 std::string current_dir();
-// Change the current directory; false on failure.
-bool change_dir(const char* path);
+// Change the current directory.  kCancelled: the change raised a device
+// error and the technician cancelled it at the critical-error box.
+enum class ChangeDir { kDone, kFailed, kCancelled };
+[[nodiscard]] ChangeDir change_dir(const char* path);
 
 // Replace `name` with `bytes` so that the old contents survive any failure:
 // a temporary file in the same directory is written, flushed to the disk and

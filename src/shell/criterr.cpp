@@ -7,7 +7,6 @@
 #include "link/radio.h"
 #include "pc/dosfs.h"
 #include "pc/pc.h"
-#include "state/globals.h"
 #include "toolkit/colours.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
@@ -101,7 +100,7 @@ int16_t crit_err_handler(int16_t drive, int16_t, int16_t di) {
         for (int c = 0; c < kSavedCols; ++c) video.at(kTop + r, kLeft + c) = saved[r][c];
     zEQ.showmouse();
 
-    if (key == 'R') return 1;
-    crit_err_flag = static_cast<int16_t>(code);
-    return 3;
+    // The answer goes back to the file service that raised the error, and
+    // from it to its caller as that operation's failure.
+    return key == 'R' ? 1 : 3;
 }

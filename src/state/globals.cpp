@@ -9,7 +9,6 @@ int16_t com_port = 0;
 int32_t count_10ms = 0;
 char curr_file[81] = "uhf_d.def";
 int16_t curr_band = 0;
-int16_t crit_err_flag = 0;
 std::string serial_device;
 std::string serial_lead;
 std::string start_dir;
@@ -31,7 +30,6 @@ void reset_globals() {
     count_10ms = 0;
     std::strcpy(curr_file, "uhf_d.def");
     curr_band = 0;
-    crit_err_flag = 0;
     serial_device.clear();
     serial_lead.clear();
     start_dir.clear();

@@ -487,7 +487,6 @@ TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas
     run();
     EXPECT_EQ(frame(2).text(10, 27, 25), "        Not ready        ");
     EXPECT_EQ(frame(3).dump(), frame(1).dump());  // the box gone, the dialog as it was
-    EXPECT_EQ(crit_err_flag, 0);
     EXPECT_EQ(fs::current_path().string(), home);
     EXPECT_EQ(pc.beeps.size(), 2u);  // the box's chirp, no beep for a failed change
 
@@ -501,8 +500,16 @@ TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas
     EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }
 
-TEST_F(FileDialog, FailedChangeBeepsAndRereadsDespiteAFlagLeftFromAnEarlierCancel) {
-    crit_err_flag = 2;  // a read on a missing medium, cancelled before the dialog
+TEST_F(FileDialog, FailedChangeBeepsAndRereadsDespiteAnEarlierCancel) {
+    {
+        // A read on a missing medium, cancelled before the dialog.
+        zCEHandler registration(crit_err_handler);
+        dosfs::inject_fault(dosfs::Op::Stat, ENOMEDIUM, 1);
+        pc.keys("c");
+        EXPECT_EQ(dosfs::file_size("A.ADJ"), -1);
+        pc.beeps.clear();
+        pc.frames.clear();
+    }
     std::string home = fs::current_path().string();
     pc.key(pc::key::Down);
     pc.key(pc::key::Down);

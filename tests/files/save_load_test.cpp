@@ -114,7 +114,6 @@ TEST_F(SaveLoad, WriteProtectedMediumShowsTheBoxRetriesAndCancels) {
     EXPECT_EQ(pc.frames.back().text(9, 22, 20), "Problem opening file");
     EXPECT_TRUE(fs::is_empty("."));
     EXPECT_STREQ(curr_file, "uhf_d.def");
-    EXPECT_EQ(crit_err_flag, 0);  // the writer's failure; no drive change to undo
     EXPECT_EQ(pc.video.dump(), before.dump());
 }
 
@@ -147,6 +146,47 @@ TEST_F(SaveLoad, FullDiskShowsProblemWritingAndKeepsTheEarlierFile) {
     EXPECT_EQ(file_text("x.adj"), earlier);
     EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
     EXPECT_STREQ(curr_file, "uhf_d.def");
+}
+
+TEST_F(SaveLoad, ADeviceErrorCancelledAtAnyStepOfTheSaveKeepsTheEarlierFile) {
+    // The box's Cancel fails the step it came from; the writer says which.
+    struct Case {
+        dosfs::Op op;
+        int err;
+        const char* box;     // the message in the critical-error box
+        const char* notice;  // the writer's notice after it
+    } cases[] = {
+        {dosfs::Op::Create, EROFS, "     Write protected     ", "Problem opening file"},
+        {dosfs::Op::Create, ENOMEDIUM, "        Not ready        ", "Problem opening file"},
+        {dosfs::Op::Write, EIO, "       Write fault       ", "Problem writing file"},
+        {dosfs::Op::Sync, EIO, "       Write fault       ", "Problem writing file"},
+        {dosfs::Op::Rename, ENODEV, "      No such drive      ", "Problem writing file"},
+    };
+    const std::string earlier = "earlier bytes\n";
+    zCEHandler registration(crit_err_handler);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.box);
+        TempDir::write("x.adj", earlier);
+        pc.frames.clear();
+        pc.beeps.clear();
+        dosfs::inject_fault(c.op, c.err);
+        save_as("x");
+        pc.key(pc::key::Enter);  // overwrite
+        pc.keys("c");            // cancel at the box
+        pc.keys(" ");            // the notice
+        discSave();
+        ASSERT_GE(pc.frames.size(), 2u);
+        const pc::Video& box = pc.frames[pc.frames.size() - 2];
+        EXPECT_EQ(box.text(10, 27, 25), c.box);
+        EXPECT_EQ(box.text(11, 32, 15), "Retry or Cancel");
+        EXPECT_EQ(pc.frames.back().text(9, 22, 20), c.notice);
+        EXPECT_EQ(pc.frames.back().at(9, 22).attr, warning_atr[1]);
+        EXPECT_EQ(pc.beeps.size(), 2u) << "the box's chirp alone";
+        EXPECT_EQ(file_text("x.adj"), earlier);
+        EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1) << "no temporary file left";
+        EXPECT_STREQ(curr_file, "uhf_d.def");
+        EXPECT_EQ(pc.video.dump(), before.dump());
+    }
 }
 
 TEST_F(SaveLoad, SavePatternCarriesOverToTheNextSave) {

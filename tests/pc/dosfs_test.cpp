@@ -85,7 +85,7 @@ TEST_F(DosFiles, PatternsMatchWithoutRegardToCaseAndStarDotStarTakesNamesWithout
 }
 
 TEST_F(DosFiles, RootDirectoryListsNoParent) {
-    ASSERT_TRUE(dosfs::change_dir("/"));
+    ASSERT_EQ(dosfs::change_dir("/"), dosfs::ChangeDir::kDone);
     for (auto& n : names("*.*", dosfs::kDirectory)) EXPECT_NE(n, "/..");
 }
 
@@ -133,6 +133,29 @@ TEST_F(DosFiles, RetryRepeatsTheCallAndCancelFailsIt) {
     EXPECT_EQ(TempDir::read("data.adj"), (std::vector<uint8_t>{'o', 'l', 'd'}));
 }
 
+TEST_F(DosFiles, AChangeOfDirectoryTellsACancelledDeviceErrorFromAnOrdinaryFailure) {
+    std::filesystem::create_directory("sub");
+    const std::string home = std::filesystem::current_path().string();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM);
+    log.answers = {3};
+    EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kCancelled);
+    EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kNotReady}));
+    // Even the device error whose code is 0.
+    dosfs::inject_fault(dosfs::Op::Chdir, EROFS);
+    log.answers = {3};
+    EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kCancelled);
+    EXPECT_EQ(std::filesystem::current_path().string(), home);
+
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM);
+    log.answers = {1};
+    EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kDone);
+    EXPECT_EQ(std::filesystem::current_path().string(), home + "/sub");
+
+    dosfs::set_crit_handler(nullptr);
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM);
+    EXPECT_EQ(dosfs::change_dir(".."), dosfs::ChangeDir::kFailed) << "no box, nothing cancelled";
+}
+
 TEST_F(DosFiles, OrdinaryFailuresNeverRaiseTheHandler) {
     TempDir::write("data.adj", std::string("old"));
     dosfs::inject_fault(dosfs::Op::Write, ENOSPC);
@@ -140,7 +163,7 @@ TEST_F(DosFiles, OrdinaryFailuresNeverRaiseTheHandler) {
     dosfs::inject_fault(dosfs::Op::Create, EACCES);
     EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kCannotCreate);
     EXPECT_EQ(dosfs::open_read("missing"), -1);
-    EXPECT_FALSE(dosfs::change_dir("missing"));
+    EXPECT_EQ(dosfs::change_dir("missing"), dosfs::ChangeDir::kFailed);
     EXPECT_TRUE(log.codes.empty());
 }
 

@@ -2,10 +2,10 @@
 #include "tempdir.h"
 
 #include <cerrno>
+#include <filesystem>
 
 #include "pc/dosfs.h"
 #include "shell/criterr.h"
-#include "state/globals.h"
 #include "toolkit/colours.h"
 #include "toolkit/zCEHandler.h"
 
@@ -75,16 +75,13 @@ TEST_F(CritErrBox, OtherKeysOnlyBeepThenRRetriesAndRestoresTheScreen) {
     pc.keys("r");
     EXPECT_EQ(crit_err_handler(0, 0, 2), 1);
     EXPECT_EQ(pc.beeps.size(), 4 * kChirp);
-    EXPECT_EQ(crit_err_flag, 0);
     EXPECT_TRUE(screen_unchanged());
 }
 
-TEST_F(CritErrBox, CancelStoresTheCodeAndFails) {
+TEST_F(CritErrBox, CancelFailsTheOperation) {
     for (uint16_t word : {uint16_t(0x2E63), uint16_t(0x2EC3)}) {  // "c", and "C" with bit 7 set
-        crit_err_flag = 0;
         pc.key(word);
         EXPECT_EQ(crit_err_handler(0, 0, 11), 3);
-        EXPECT_EQ(crit_err_flag, 11);
         EXPECT_TRUE(screen_unchanged());
     }
 }
@@ -100,7 +97,7 @@ TEST_F(CritErrBox, RegisteredHandlerAnswersTheFileServices) {
     dosfs::inject_fault(dosfs::Op::Create, ENOMEDIUM);
     pc.keys("c");
     EXPECT_EQ(dosfs::save_file("y.adj", "new"), dosfs::SaveResult::kCannotCreate);
-    EXPECT_EQ(crit_err_flag, 2);
+    EXPECT_FALSE(std::filesystem::exists("y.adj"));
     EXPECT_EQ(pc.beeps.size(), 2 * kChirp);
     EXPECT_TRUE(screen_unchanged());
 }
