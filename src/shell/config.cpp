@@ -157,7 +157,7 @@ void gen_menu(int16_t item) {
                       static_cast<int>(kPortNameWidth), port_name().c_str());
 }
 
-int16_t configure(bool (*confirm)()) {
+Next configure(bool (*confirm)()) {
     // The dialog keeps the colours it opened in: a new video type shows only
     // when the whole screen is rebuilt.
     uint8_t shown_msg[6], shown_menu[6];
@@ -206,11 +206,11 @@ int16_t configure(bool (*confirm)()) {
             vdu_type = old_type;
             com_port = old_port;
             serial_lead = old_lead;
-            return 0;
+            return Next::kMainScreen;
         }
         for (int i = 0; i < 12; ++i) std::memcpy(colour_sets[i], new_sets[i], 6);
     }
     if (vdu_type != old_type || port_changed) write_config();
     if (serial_lead != old_lead || (serial_lead.empty() && port_changed)) remember_lead();
-    return restart;
+    return restart ? Next::kRestart : Next::kMainScreen;
 }

@@ -3,12 +3,14 @@
 
 #include <cstdint>
 
+#include "shell/next.h"
+
 extern int16_t vdu_type;  // 0 "Color", else "Mono"
 
 void read_config();
 bool write_config();      // false when the file could not be written (nothing reported)
-// 1 when the video type or the serial device changed (the files rewritten).
-// When `confirm` declines a change, the settings go back to what they were,
-// the files are not touched and the result is 0.
-int16_t configure(bool (*confirm)() = nullptr);
+// kRestart when the video type or the serial device changed (the files
+// rewritten), else kMainScreen.  When `confirm` declines a change, the
+// settings go back to what they were and the files are not touched.
+Next configure(bool (*confirm)() = nullptr);
 void gen_menu(int16_t item);

@@ -37,8 +37,6 @@
 #include "toolkit/zTUI.h"
 
 namespace {
-int16_t calibrate_pending = 1;
-
 const char kVersion[] = TALVO_VERSION;
 const char kStatus[] = "  <Space> for change Test Parameters   F10 for menus ";
 const char kUsage[] =
@@ -113,13 +111,6 @@ void draw_main_texts(zScreenArea& w) {
     }
 }
 
-// Set when the technician quit although the radio did not confirm the end
-// of alignment: the program's exit status then says so.
-bool quit_unconfirmed = false;
-// What connecting the instrument at start came to, for the message line once.
-std::string instrument_said;
-bool instrument_pending = false;
-
 bool tell_message(zTUI& tui, std::string said) {
     if (said.empty()) return false;
     zScreenArea& line = tui.area(1);
@@ -134,38 +125,39 @@ bool tell_message(zTUI& tui, std::string said) {
 // Connects the service monitor once, after the radio, with the main screen
 // already up: a silent instrument is asked *IDN? for seconds, and Esc stops
 // that.  One that cannot be reached or is not known is said once, and TALVO
-// works without it.
-void connect_instrument(zTUI& tui) {
-    instrument_pending = false;
+// works without it.  What it came to, for the message line once.
+std::string connect_instrument(zTUI& tui) {
     const std::string address = bench.address();
     tell_message(tui, connecting_words(address));
     pc::the_pc().flush();
     instrument::Status s = bench.connect(address);
     // An instrument that answered *IDN? is the one to use next time.
     if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
-    instrument_said = connected_words(address, s, bench.problems());
+    std::string said = connected_words(address, s, bench.problems());
     disp_params();  // the panel names the instrument
+    return said;
 }
 
 // A record that cannot be written is said once on the message line, where it
 // stays until the next command.  True when it was said.
 bool tell_record_problem(zTUI& tui) { return tell_message(tui, alignrecord.take_message()); }
 
-// EXit: true when the program is to end.
-bool quit_flow(zTUI& tui) {
+// EXit: how the program ends, or kMainScreen to stay.
+Next quit_flow(zTUI& tui) {
     if (data_edited == 0) {
         alignrecord.end(alignRecord::kNothingToStore);
-        return true;
+        return Next::kEnd;
     }
     tui.area(0).cursor();
-    if (!ask_warning("Quit and Save data to Radio?")) return false;
+    if (!ask_warning("Quit and Save data to Radio?")) return Next::kMainScreen;
     Outcome end = tuneEnd();
     if (end == Outcome::kAcknowledged) {
         alignrecord.end(alignRecord::kStored);
-        return true;
+        return Next::kEnd;
     }
-    // Another radio on the line has been named: the cycle starts again.
-    if (end == Outcome::kOtherRadio) return false;
+    // Another radio on the line has been named: the main loop starts the
+    // cycle again for it.
+    if (end == Outcome::kOtherRadio) return Next::kMainScreen;
     // The radio did not confirm: ending now would lose the alignment with the
     // radio's power, so staying is what any key but Q does.  A dead radio
     // must not keep the technician in the program for ever.
@@ -181,10 +173,9 @@ bool quit_flow(zTUI& tui) {
                    0);
     zEvent ev = notice.wait();
     uint8_t c = static_cast<uint8_t>(ev.code & 0xFF);
-    if (ev.type != pc::kKey || (c != 'q' && c != 'Q')) return false;
-    quit_unconfirmed = true;
+    if (ev.type != pc::kKey || (c != 'q' && c != 'Q')) return Next::kMainScreen;
     alignrecord.end(alignRecord::kNotConfirmed);
-    return true;
+    return Next::kEndNotStored;
 }
 }  // namespace
 
@@ -224,14 +215,11 @@ void show_usage(int16_t code) {
 }
 
 namespace {
-// What connect_radio() leaves the cycle to do when it neither ends the program (1)
-// nor starts the cycle again (0).
-constexpr int16_t kOpenMainScreen = -1;
-
-// The band, its defaults and the radio in alignment mode.  connected: the
-// radio answered (Esc at the connection prompt goes on without it).
-int16_t connect_radio(bool& connected) {
-    if (band_box.edit_Band() != 0) return 1;
+// The band, its defaults and the radio in alignment mode: kMainScreen, or
+// the cycle ends.  connected: the radio answered (Esc at the connection
+// prompt goes on without it).
+Next connect_radio(bool& connected) {
+    if (band_box.edit_Band() != 0) return Next::kEnd;
 
     read_band_defaults();
 
@@ -241,10 +229,10 @@ int16_t connect_radio(bool& connected) {
             connected = true;
             break;
         case Outcome::kAbandoned:
-            if (ask_warning("Do you want to Quit alignment?")) return 1;
+            if (ask_warning("Do you want to Quit alignment?")) return Next::kEnd;
             break;
         default:
-            return 0;
+            return Next::kRestart;
     }
 
     tuneData.setFreq(curr_band);
@@ -252,8 +240,8 @@ int16_t connect_radio(bool& connected) {
     ModeReset();
     delay(110);
     ToneReset();
-    if (other_radio()) return 0;
-    return kOpenMainScreen;
+    if (other_radio()) return Next::kRestart;
+    return Next::kMainScreen;
 }
 
 // The menu bar, main window, message line and clock, the main screen's texts
@@ -276,8 +264,9 @@ void open_main_screen(Cycle& cycle, bool connected) {
 }
 
 // The main loop: each event through the menu bar, each command to its screen
-// or box, until the program ends (1) or the cycle starts again (0).
-int16_t dispatch(Cycle& cycle) {
+// or box, until the program ends or the cycle starts again.  `said`: what
+// connecting the instrument came to, for the message line first.
+Next dispatch(Cycle& cycle, std::string said) {
     zTUI& tui = *cycle.tui;
     zEvent ev;
     int16_t redraw_status = 1;
@@ -288,14 +277,14 @@ int16_t dispatch(Cycle& cycle) {
         if (other_radio()) {
             alignrecord.end(alignRecord::kOtherRadio, record_name(other_radio()));
             cycle.teardown();
-            return 0;
+            return Next::kRestart;
         }
         // A Ctrl-Break pressed while the radio was awaited, now that the
         // exchange is over.
         warn_kept_break();
         if (tell_record_problem(tui)) redraw_status = 0;
-        if (tell_message(tui, std::move(instrument_said))) redraw_status = 0;
-        instrument_said.clear();
+        if (tell_message(tui, std::move(said))) redraw_status = 0;
+        said.clear();
         display::cursor_show(true);
         int16_t ignored = 0;
         int r = tui.source(ev, ignored, redraw_status);
@@ -303,7 +292,7 @@ int16_t dispatch(Cycle& cycle) {
             case zTUI::kError:
                 std::printf("Software Bug: ERROR return from tui.source#CE7\n");
                 cycle.teardown();
-                return 1;
+                return Next::kEnd;
             case zTUI::kUsed:
                 continue;
             case zTUI::kPass:
@@ -319,21 +308,23 @@ int16_t dispatch(Cycle& cycle) {
             case kCmdSave: discSave(); break;
             case kCmdConfigure: {
                 bool edited = data_edited != 0;
-                if (configure(discard_confirmed)) {
+                if (configure(discard_confirmed) == Next::kRestart) {
                     // The new cycle starts from the band's defaults.
                     if (edited) alignrecord.discarded();
                     alignrecord.end(alignRecord::kRestart);
                     cycle.teardown();
-                    return 0;
+                    return Next::kRestart;
                 }
                 break;
             }
-            case kCmdExit:
-                if (quit_flow(tui)) {
+            case kCmdExit: {
+                Next next = quit_flow(tui);
+                if (next != Next::kMainScreen) {
                     cycle.teardown();
-                    return 1;
+                    return next;
                 }
                 break;
+            }
             case kCmdGeneralAlignment: editGeneral(); break;
             case kCmdToneDeviation: editGenTone(); break;
             case kCmdTxPower: editAdvPower(); break;
@@ -350,29 +341,42 @@ int16_t dispatch(Cycle& cycle) {
 }
 }  // namespace
 
-int16_t talvo() {
+int exit_status(Next end, int back) {
+    switch (end) {
+        case Next::kEndNotStored: return kExitRadioNotStored;
+        case Next::kEndAtSmallTerminal: return 1;
+        default: return back;
+    }
+}
+
+Next talvo(RunPending& pending) {
     zCEHandler ce(crit_err_handler);
 
     display::set_attr(7);
     display::move(0, 0);
     display::erase_eop();
 
-    if (calibrate_pending) {
-        calibrate_pending = 0;
+    if (pending.calibrate) {
+        pending.calibrate = false;
         calibrate();
     }
 
     bool connected = false;
-    int16_t next = connect_radio(connected);
-    if (next != kOpenMainScreen) return next;
+    Next next = connect_radio(connected);
+    if (next != Next::kMainScreen) return next;
 
     Cycle cycle;
     open_main_screen(cycle, connected);
-    if (instrument_pending) connect_instrument(*cycle.tui);
-    return dispatch(cycle);
+    std::string said;
+    if (pending.instrument) {
+        pending.instrument = false;
+        said = connect_instrument(*cycle.tui);
+    }
+    return dispatch(cycle, std::move(said));
 }
 
-static void setup_instrument(const std::string& option) {
+// True when an instrument is to be connected at the first main screen.
+static bool setup_instrument(const std::string& option) {
     std::string address = option;
     if (strcasecmp(option.c_str(), "none") == 0) {
         // No instrument this time, and none remembered for the next.
@@ -382,10 +386,10 @@ static void setup_instrument(const std::string& option) {
         address = instrument::read_remembered(start_dir);
     }
     bench.forget();
-    if (address.empty()) return;
+    if (address.empty()) return false;
     bench.load(start_dir);
     bench.connect_later(address);
-    instrument_pending = true;
+    return true;
 }
 
 int talvo_run(int argc, char** argv) { return talvo_run(parse_options(argc, argv)); }
@@ -395,7 +399,6 @@ int talvo_run(const Options& opt) {
     // getcwd allocates the buffer; it goes on every way out.
     std::unique_ptr<char, decltype(&std::free)> cwd(getcwd(nullptr, 0), &std::free);
     start_dir = cwd ? cwd.get() : "";
-    quit_unconfirmed = false;
     set_link_ui(&link_notices);
     if (!opt.record.empty()) return print_record(opt.record.c_str(), stdout, stderr);
     read_config();
@@ -409,13 +412,16 @@ int talvo_run(const Options& opt) {
     }
     if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
     if (opt.box >= 0) return usage_box(opt.box);
-    setup_instrument(opt.instrument);
+    RunPending pending;
+    pending.instrument = setup_instrument(opt.instrument);
 
-    while (talvo() != 1) {
-    }
+    Next end;
+    do {
+        end = talvo(pending);
+    } while (end == Next::kRestart);
 
     // The file dialog may have changed the directory; the result of going
-    // back is the program's exit status, unless the radio was left unsaved.
-    int rc = cwd ? chdir(cwd.get()) : 0;
-    return quit_unconfirmed ? kExitRadioNotStored : rc;
+    // back is part of the program's exit status.
+    int back = cwd ? chdir(cwd.get()) : 0;
+    return exit_status(end, back);
 }

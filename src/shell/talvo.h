@@ -3,6 +3,7 @@
 
 #include <cstdint>
 
+#include "shell/next.h"
 #include "shell/options.h"
 
 // main() of the program: sets up the terminal PC and runs the cycles.
@@ -10,10 +11,17 @@ int talvo_main(int argc, char** argv);
 // The program's own main on whatever PC is current (tests call it headless).
 int talvo_run(int argc, char** argv);
 int talvo_run(const Options& opt);
-// The exit status after "quit anyway" when the radio did not confirm the end
-// of alignment: its new values last only until it is switched off.
-constexpr int kExitRadioNotStored = 3;
-int16_t talvo();
+
+// What a run still has to do when a cycle starts: the clock calibration (at
+// the first cycle) and the service monitor's connection (at the first main
+// screen).  The cycle that does one clears it.
+struct RunPending {
+    bool calibrate = true;
+    bool instrument = false;
+};
+// One cycle: the band box, the radio greeted, the main screen and its
+// commands.  kRestart, or how the program ends (never kMainScreen).
+Next talvo(RunPending& pending);
 [[noreturn]] void show_usage(int16_t code);
 void show_about();
 // A yes/no question where the quit question stands, in the warning colours.

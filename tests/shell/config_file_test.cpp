@@ -8,6 +8,7 @@
 #include "files/files.h"
 #include "pc/dosfs.h"
 #include "shell/config.h"
+#include "shell/next_print.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 
@@ -150,7 +151,7 @@ TEST_F(ConfigFile, ConfigureAfterBrowsingWritesAndReadsTheFileInTheStartDirector
     pc.key(pc::key::End);  // COM Port: COM2
     pc.key(pc::key::Enter);
     pc.key(pc::key::Esc);
-    ASSERT_EQ(configure(), 1);
+    ASSERT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(TempDir::read(dir.path() + "/TALVO.CFG").at(62), 1);
     EXPECT_TRUE(std::filesystem::is_empty("."));
 

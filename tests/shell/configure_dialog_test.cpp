@@ -4,6 +4,7 @@
 #include <filesystem>
 
 #include "shell/config.h"
+#include "shell/next_print.h"
 #include "shell/lead.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
@@ -31,7 +32,7 @@ protected:
 
 TEST_F(ConfigureDialog, ShowsBothItemsWithTheirValuesAndTheComment) {
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 0);
+    EXPECT_EQ(configure(), Next::kMainScreen);
     // The menu's box stands at row 8, column 20; the items inside it.
     EXPECT_NE(seen(8, 20, 40).find("Configuration"), std::string::npos);
     EXPECT_EQ(seen(9, 22, 16), "VDU Type  Mono  ");
@@ -42,7 +43,7 @@ TEST_F(ConfigureDialog, ShowsBothItemsWithTheirValuesAndTheComment) {
 TEST_F(ConfigureDialog, ChangingTheVideoTypeRewritesTheFileInTheNewColours) {
     choose(1, 1);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(vdu_type, 0);
     EXPECT_EQ(seen(9, 22, 16), "VDU Type  Color ");
     auto file = TempDir::read("TALVO.CFG");
@@ -57,7 +58,7 @@ TEST_F(ConfigureDialog, TheDialogKeepsItsColoursUntilTheScreenIsRebuilt) {
     choose(1, 1);            // Color now
     pc.key(pc::key::End);    // onto COM Port: both items and its comment redrawn
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(seen(9, 22, 16), "VDU Type  Color ");
     const pc::Video& v = pc.last_frame();
     EXPECT_EQ(v.at(9, 22).attr, mono_normal);
@@ -75,7 +76,7 @@ TEST_F(ConfigureDialog, ChoicesThatComeBackToTheStartWriteNothing) {
         std::filesystem::remove("TALVO.CFG");
         choose(c.item, c.times);
         pc.key(pc::key::Esc);
-        EXPECT_EQ(configure(), 0);
+        EXPECT_EQ(configure(), Next::kMainScreen);
         EXPECT_FALSE(std::filesystem::exists("TALVO.CFG")) << "item " << c.item;
     }
     EXPECT_EQ(main_atr[1], 0x07) << "two VDU choices leave the Mono defaults in memory";
@@ -84,7 +85,7 @@ TEST_F(ConfigureDialog, ChoicesThatComeBackToTheStartWriteNothing) {
 TEST_F(ConfigureDialog, ComPortStepsThroughCom4AndBackAndIsSaved) {
     choose(2, 3);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(com_port, 3);
     EXPECT_EQ(seen(10, 22, 14), "COM Port  COM4");
     auto file = TempDir::read("TALVO.CFG");
@@ -97,7 +98,7 @@ TEST_F(ConfigureDialog, SpaceAndPageKeysChangeNothing) {
     pc.key(pc::key::PgUp);
     pc.key(pc::key::F1);
     pc.ctrl_break();
-    EXPECT_EQ(configure(), 0);
+    EXPECT_EQ(configure(), Next::kMainScreen);
     EXPECT_EQ(TempDir::read("TALVO.CFG"), original);
 }
 
@@ -121,7 +122,7 @@ TEST_F(ConfigureLeads, TheComPortItemStepsOnToEachLeadPresentAndBackToCom1) {
     pc.key(pc::key::End);
     for (int i = 0; i < 6; ++i) pc.key(pc::key::Enter);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 0);
+    EXPECT_EQ(configure(), Next::kMainScreen);
     // A frame for each key: before End, then after End and each Enter. The
     // values are padded to the widest, the box is as wide as that.
     std::vector<std::string> shown;
@@ -139,7 +140,7 @@ TEST_F(ConfigureLeads, TheComPortItemStepsOnToEachLeadPresentAndBackToCom1) {
 TEST_F(ConfigureLeads, AChosenLeadIsRememberedBesideTheConfigurationWhichStaysAsItWas) {
     choose(2, 4);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(lead_file(), lead + "\n");
     EXPECT_EQ(serial_device_path(), lead);
     EXPECT_EQ(TempDir::read("TALVO.CFG"), original) << "COM4, passed on the way, is not saved";
@@ -158,7 +159,7 @@ TEST_F(ConfigureLeads, ChoosingAComPortAgainForgetsTheLead) {
     TempDir::write(kLeadFile, lead + "\n");
     choose(2, 2);  // ttyACM1, COM1
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_FALSE(std::filesystem::exists(kLeadFile));
     EXPECT_EQ(TempDir::read("TALVO.CFG")[62], 0);
     EXPECT_EQ(serial_device_path(), dev.path() + "/ttyS0");
@@ -169,7 +170,7 @@ TEST_F(ConfigureLeads, ARoundBackToTheSameLeadWritesNothingAndKeepsTheCycle) {
     TempDir::write(kLeadFile, lead + "\n");
     choose(2, 6);  // ttyACM1, COM1 .. COM4, the lead
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 0);
+    EXPECT_EQ(configure(), Next::kMainScreen);
     EXPECT_EQ(seen(10, 22, 23), "COM Port  TALVO_Lead_42");
     EXPECT_EQ(lead_file(), lead + "\n");
     EXPECT_EQ(TempDir::read("TALVO.CFG"), original);
@@ -179,7 +180,7 @@ TEST_F(ConfigureLeads, ALeadRememberedButNotPluggedInIsShownAndSteppedOnFrom) {
     serial_lead = dev.path() + "/serial/by-id/usb-Gone_7-if00-port0";
     choose(2, 1);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 1);
+    EXPECT_EQ(configure(), Next::kRestart);
     EXPECT_EQ(pc.frames[1].text(10, 22, 24), "COM Port  Gone_7        ");
     EXPECT_EQ(serial_lead, lead);
 }
@@ -188,7 +189,7 @@ TEST_F(ConfigureLeads, WithADeviceGivenByDashDTheItemShowsItAndDoesNotStep) {
     serial_device = "/dev/ttyUSB7";
     choose(2, 3);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(configure(), 0);
+    EXPECT_EQ(configure(), Next::kMainScreen);
     EXPECT_EQ(seen(10, 22, 17), "COM Port  ttyUSB7");
     EXPECT_EQ(seen(24, 0, 24), "Set by -d: /dev/ttyUSB7 ");
     EXPECT_EQ(com_port, 0);
