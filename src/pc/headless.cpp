@@ -1,5 +1,7 @@
 #include "pc/headless.h"
 
+#include "pc/terminal_signals.h"
+
 #include <poll.h>
 #include <time.h>
 
@@ -82,6 +84,11 @@ Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input, Watch also)
     flush();
     for (;;) {
         int32_t now = ms_ / 10;
+        if (small_quit_at_ >= 0 && now >= small_quit_at_) {
+            small_quit_at_ = -1;
+            terminal_signals::last_words(terminal_signals::kQuitTooSmall);
+            throw QuitAtSmallTerminal{};
+        }
         if (input && input_pending()) return kInputReady;
         int32_t next_serial = -1;
         if (serial && serial_line.peer()) {
@@ -95,6 +102,7 @@ Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input, Watch also)
             // moves on by the time waited.
             int32_t next = deadline;
             if (input && !script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
+            if (small_quit_at_ >= 0 && (next < 0 || small_quit_at_ < next)) next = small_quit_at_;
             int ms = next < 0 ? 60000 : std::max(0, next * 10 - ms_);
             pollfd p{also.fd, also.events, 0};
             timespec t0, t1;
@@ -115,6 +123,7 @@ Pc::Wake HeadlessPc::wait(int32_t deadline, bool serial, bool input, Watch also)
         int32_t next = deadline;
         if (input && !script_.empty() && (next < 0 || script_.front().at < next)) next = script_.front().at;
         if (next_serial >= 0 && (next < 0 || next_serial < next)) next = next_serial;
+        if (small_quit_at_ >= 0 && (next < 0 || small_quit_at_ < next)) next = small_quit_at_;
         if (next < 0) {
             if (strict)
                 throw ScriptExhausted("the program waits for input the script does not have; screen:\n" +

@@ -88,6 +88,10 @@ public:
     void keys(const std::string& text);  // printable characters as their BIOS words
     void mouse(int16_t code, int col, int row, int16_t buttons = 0, int32_t at = 0);
     void ctrl_break(int32_t at = 0);
+    // The terminal made too small and Esc pressed at its message at `at`:
+    // the first wait from then on says the last words and throws
+    // QuitAtSmallTerminal, as the terminal's PC does.
+    void quit_at_small_terminal(int32_t at = 0) { small_quit_at_ = at; }
     void push(const Input& ev, int32_t at = 0);
     size_t script_left() const { return script_.size(); }
 
@@ -114,6 +118,7 @@ private:
         int32_t at;
     };
     std::deque<Step> script_;
+    int32_t small_quit_at_ = -1;
     int32_t ms_ = 0;
     int32_t last_second_ = 0;
     void tick_seconds();

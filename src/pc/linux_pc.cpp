@@ -70,7 +70,7 @@ std::unique_ptr<LinuxPc> make_linux_pc() {
     }
     static bool at_exit_registered = false;
     if (!at_exit_registered) {
-        // show_usage and the like end the program with exit(): the terminal comes back then too.
+        // A program that ends with exit() gets the terminal back too.
         std::atexit(shutdown_at_exit);
         at_exit_registered = true;
     }
@@ -337,7 +337,9 @@ void LinuxPc::wait_until_big_enough() {
             terminal_signals::last_words(terminal_signals::kQuitTooSmall);
             shutdown();
             std::fprintf(stderr, "talvo: the terminal is smaller than %d x %d characters\n", kCols, kRows);
-            std::exit(1);
+            // Back through the program's calls, so that the shell ends it as
+            // it ends every cycle.
+            throw QuitAtSmallTerminal{};
         }
     }
 }

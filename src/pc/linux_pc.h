@@ -69,8 +69,9 @@ private:
     void read_tty(KeyDecoder& into);
     void check_resize();
     void check_second();
-    // The terminal is below 80x25: a message until it is big enough (or Esc,
-    // unless small_terminal_hold gives a reason).
+    // The terminal is below 80x25: a message until it is big enough, or
+    // Esc (unless small_terminal_hold gives a reason), which throws
+    // QuitAtSmallTerminal.
     void wait_until_big_enough();
     void show_small_message(const std::string& hold);
     bool too_small() const;

@@ -165,6 +165,11 @@ public:
     std::function<void()> on_second;
 };
 
+// Thrown out of a wait when the technician quits at the message that the
+// terminal is too small: the last words have been said and the terminal
+// given back.  The shell ends the program with it (status 1).
+struct QuitAtSmallTerminal {};
+
 // The one PC of the program.
 Pc& the_pc();
 void set_pc(Pc* pc);

@@ -37,9 +37,19 @@ int talvo_main(int argc, char** argv) {
         return std::string(data_edited ? "The radio holds changes not yet stored: enlarge the terminal to go on." : "");
     };
     pc::set_pc(pc.get());
-    int rc = talvo_run(opt);
+    // A cycle ends with a quit at the too-small terminal as with any other
+    // end; the usage box is the one wait outside a cycle, and a quit there
+    // leaves unsaid what the box prints after it.
+    int rc;
+    bool quit_at_box = false;
+    try {
+        rc = talvo_run(opt);
+    } catch (const pc::QuitAtSmallTerminal&) {
+        rc = exit_status(Next::kEndAtSmallTerminal, 0);
+        quit_at_box = true;
+    }
     pc->shutdown();
     pc::set_pc(nullptr);
-    print_after_box(opt);
+    if (!quit_at_box) print_after_box(opt);
     return rc;
 }

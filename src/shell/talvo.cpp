@@ -209,11 +209,6 @@ void warn_break() {
     notice.wait();
 }
 
-void show_usage(int16_t code) {
-    usage_box(code);
-    std::exit(1);
-}
-
 namespace {
 // The band, its defaults and the radio in alignment mode: kMainScreen, or
 // the cycle ends.  connected: the radio answered (Esc at the connection
@@ -349,7 +344,8 @@ int exit_status(Next end, int back) {
     }
 }
 
-Next talvo(RunPending& pending) {
+namespace {
+Next run_cycle(RunPending& pending) {
     zCEHandler ce(crit_err_handler);
 
     display::set_attr(7);
@@ -373,6 +369,17 @@ Next talvo(RunPending& pending) {
         said = connect_instrument(*cycle.tui);
     }
     return dispatch(cycle, std::move(said));
+}
+}  // namespace
+
+Next talvo(RunPending& pending) {
+    // The terminal's PC says the last words and gives the terminal back
+    // before it throws; what the cycle had open goes on the way out.
+    try {
+        return run_cycle(pending);
+    } catch (const pc::QuitAtSmallTerminal&) {
+        return Next::kEndAtSmallTerminal;
+    }
 }
 
 // True when an instrument is to be connected at the first main screen.

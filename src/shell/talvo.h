@@ -22,7 +22,6 @@ struct RunPending {
 // One cycle: the band box, the radio greeted, the main screen and its
 // commands.  kRestart, or how the program ends (never kMainScreen).
 Next talvo(RunPending& pending);
-[[noreturn]] void show_usage(int16_t code);
 void show_about();
 // A yes/no question where the quit question stands, in the warning colours.
 bool ask_warning(const char* question);

@@ -468,13 +468,22 @@ TEST(LinuxPc, SmallTerminalShowsWhyAndWaitsForEnlargement) {
     EXPECT_EQ(c.reports.find("key 1E61"), std::string::npos) << "a key typed at the message reached the program";
 }
 
-TEST(LinuxPc, EscAtTheSmallTerminalMessageEndsTheProgram) {
+TEST(LinuxPc, EscAtTheSmallTerminalMessageGivesTheTerminalBackAndEndsTheWaitForTheProgramToEnd) {
     PtyChild c;
-    c.start(79, 25, [](int fd) { echo_program(fd); });
+    c.start(79, 25, [](int fd) {
+        try {
+            echo_program(fd);
+        } catch (const pc::QuitAtSmallTerminal&) {
+            report(fd, "quit");
+            _exit(1);
+        }
+    });
     ASSERT_TRUE(c.expect_report("ready"));
     c.send("x");
     EXPECT_TRUE(c.expect_output("this one is 79x25"));
     c.send("\x1b");
+    EXPECT_TRUE(c.expect_report("quit"));
+    EXPECT_TRUE(c.expect_output("talvo: the terminal is smaller than 80 x 25 characters"));
     int status = c.wait_exit();
     ASSERT_TRUE(WIFEXITED(status)) << status;
     EXPECT_EQ(WEXITSTATUS(status), 1);

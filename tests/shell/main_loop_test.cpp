@@ -6,6 +6,7 @@
 
 #include "state/globals.h"
 #include "toolkit/colours.h"
+#include "shell/next_print.h"
 #include "shell/talvo.h"
 #include "state/alignRecord.h"
 
@@ -570,4 +571,131 @@ TEST_F(MainLoop, AnotherRadioFoundAtTheQuitIsNamedItsRecordEndsAndTheCycleStarts
     std::vector<uint8_t> bytes = TempDir::read("records/QM440777.log");
     std::string record(bytes.begin(), bytes.end());
     EXPECT_NE(record.find("  end        another radio on the line, QM440002\n"), std::string::npos) << record;
+}
+
+namespace {
+// A run of its own for each way a cycle ends, with a second radio that the
+// lead can be moved to.
+struct CycleRun {
+    TempDir dir;
+    testing_talvo::Bench bench{"QM440777"};
+    pc::HeadlessPc& p = bench.pc;
+    sim::RadioEngine second{"QM440002"};
+    sim::HeadlessRadio other{second, bench.pc};
+    MovedLead moved{bench.pc, bench.radio, other, 1000};
+    // The first radio on the line until a case moves the lead.
+    CycleRun() { p.serial_line.attach(&bench.radio); }
+    std::string record() const {
+        auto bytes = TempDir::read("records/QM440777.log");
+        return std::string(bytes.begin(), bytes.end());
+    }
+};
+}  // namespace
+
+// Each way a cycle ends: what talvo() returns, and the exit status of a whole
+// run with the same keys (a cycle that starts again is followed by Esc at the
+// next band box).
+TEST_F(MainLoop, EachWayACycleEndsIsItsResultAndTheRunsExitStatus) {
+    struct Case {
+        const char* name;
+        void (*script)(CycleRun&);
+        Next next;
+        int status;
+        const char* record_end;  // the record's last line, from its "end"
+    } cases[] = {
+        {"Esc at the band box", [](CycleRun& r) { r.p.key(pc::key::Esc); }, Next::kEnd, 0, nullptr},
+        {"EXit with nothing to store",
+         [](CycleRun& r) {
+             r.p.key(pc::key::Enter);
+             menu_keys(r.p, pc::key::AltF, 'x', 400);
+         },
+         Next::kEnd, 0, "end        quit, nothing to store\n"},
+        {"EXit, stored in the radio",
+         [](CycleRun& r) {
+             band_and_step(r.p);
+             menu_keys(r.p, pc::key::AltF, 'x', 1100);
+             r.p.key(pc::key::Enter);
+         },
+         Next::kEnd, 0, "end        stored in radio\n"},
+        {"quit anyway, the radio not confirming",
+         [](CycleRun& r) {
+             // The radio dies after the greeting, VHF C's two test
+             // frequencies, the resets, the screen's channel switch and the
+             // six frames of the step.
+             r.bench.engine.faults.mute_after = 13;
+             band_and_step(r.p);
+             menu_keys(r.p, pc::key::AltF, 'x', 1100);
+             r.p.key(pc::key::Enter);
+             r.p.key(pc::key::Esc, 1500);  // no answer: abandon
+             r.p.key(pc::key::of_char('q'), 1600);
+         },
+         Next::kEndNotStored, kExitRadioNotStored, "end        quit without the radio's confirmation\n"},
+        {"Esc while the radio is awaited, then quit",
+         [](CycleRun& r) {
+             r.bench.engine.faults.silent = true;
+             r.p.key(pc::key::Enter);
+             r.p.key(pc::key::Esc, 300);
+             r.p.key(pc::key::Enter);  // yes, quit
+         },
+         Next::kEnd, 0, nullptr},
+        {"a connection that failed",
+         [](CycleRun& r) {
+             r.bench.engine.faults.badsum = true;
+             r.p.key(pc::key::Enter);
+             r.p.key(pc::key::Space, 1000);  // the exchange's communication error box
+             r.p.key(pc::key::Space);        // the connection box's own error
+         },
+         Next::kRestart, 0, nullptr},
+        {"Configure, another COM port",
+         [](CycleRun& r) {
+             r.p.key(pc::key::Enter);
+             menu_keys(r.p, pc::key::AltF, 'c', 400);
+             r.p.key(pc::key::End);
+             r.p.key(pc::key::Enter);  // COM2
+             r.p.key(pc::key::Esc);
+         },
+         Next::kRestart, 0, "end        restarted\n"},
+        {"another radio found at EXit",
+         [](CycleRun& r) {
+             r.p.serial_line.attach(&r.moved);
+             band_and_step(r.p);
+             menu_keys(r.p, pc::key::AltF, 'x', 1100);
+             r.p.key(pc::key::Enter);
+             r.p.key(pc::key::Enter, 2500);  // the notice naming both radios
+         },
+         Next::kRestart, 0, "end        another radio on the line, QM440002\n"},
+        {"Esc at the message that the terminal is too small",
+         [](CycleRun& r) {
+             r.p.key(pc::key::Enter);
+             r.p.quit_at_small_terminal(400);
+         },
+         Next::kEndAtSmallTerminal, 1, "end        quit at the too-small terminal, nothing to store\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        {
+            CycleRun r;
+            c.script(r);
+            RunPending pending;
+            EXPECT_EQ(talvo(pending), c.next);
+            EXPECT_EQ(r.p.script_left(), 0u);
+            EXPECT_FALSE(pending.calibrate) << "the clock is calibrated once a run";
+        }
+        CycleRun r;
+        c.script(r);
+        if (c.next == Next::kRestart) r.p.key(pc::key::Esc, 5000);  // the next band box: end
+        EXPECT_EQ(run(), c.status);
+        EXPECT_EQ(r.p.script_left(), 0u);
+        if (c.next == Next::kRestart) {
+            EXPECT_EQ(r.p.last_frame().text(7, 38, 10), "Freq. Band") << "a new cycle";
+        }
+        std::string record = r.record();
+        if (!c.record_end) {
+            EXPECT_EQ(record.find("  end  "), std::string::npos) << record;
+            continue;
+        }
+        size_t end = record.rfind("  end  ");
+        ASSERT_NE(end, std::string::npos) << record;
+        EXPECT_EQ(record.substr(end + 2), c.record_end);
+    }
 }
