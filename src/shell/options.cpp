@@ -16,7 +16,8 @@ bool names_a_file(const char* a) {
 
 Options parse_options(int argc, char** argv) {
     Options opt;
-    auto stop = [&opt](const char* a, int16_t box) {
+    using Box = Options::Box;
+    auto stop = [&opt](const char* a, Box box) {
         opt.box = box;
         opt.stopped_at = a;
         return opt;
@@ -32,10 +33,10 @@ Options parse_options(int argc, char** argv) {
         switch (std::tolower(static_cast<unsigned char>(a[1]))) {
             case 'h':
             case '?':
-                return stop(a, 0);
+                return stop(a, Box::kUsage);
             case 'c': {
                 int n = std::atoi(a + 2);
-                if (n != 1 && n != 2) return stop(a, 1);
+                if (n != 1 && n != 2) return stop(a, Box::kBadComPort);
                 opt.com_port = static_cast<int16_t>(n - 1);
                 break;
             }
@@ -43,25 +44,25 @@ Options parse_options(int argc, char** argv) {
                 opt.modes.push_back(std::atoi(a + 2));
                 break;
             case 't':
-                if (a[2] == '\0') return stop(a, 2);
+                if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.trace = a + 2;
                 break;
             case 'r':
                 // Printing a record is all the run does.
-                if (a[2] == '\0') return stop(a, 2);
+                if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.record = a + 2;
                 return opt;
             case 'd':
-                if (a[2] == '\0') return stop(a, 2);
+                if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.device = a + 2;
                 break;
             case 'i':
                 // The address is looked at when the instrument is connected.
-                if (a[2] == '\0') return stop(a, 2);
+                if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.instrument = a + 2;
                 break;
             default:
-                return stop(a, 2);
+                return stop(a, Box::kBadOption);
         }
     }
     return opt;
@@ -82,7 +83,7 @@ int explain_path(const Options& opt) {
 
 void print_after_box(const Options& opt) {
     switch (opt.box) {
-        case 0:
+        case Options::Box::kUsage:
             std::fputs(
                 "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-i<address>] [-t<file>] [-v<n>]\n"
                 "       talvo -r<serial>\n"
@@ -99,14 +100,14 @@ void print_after_box(const Options& opt) {
                 stdout);
             std::fflush(stdout);
             break;
-        case 1:
+        case Options::Box::kBadComPort:
             std::fprintf(stderr, "talvo: bad COM port %s: -c1 or -c2 (talvo -h for the options)\n",
                          opt.stopped_at.c_str());
             break;
-        case 2:
+        case Options::Box::kBadOption:
             std::fprintf(stderr, "talvo: bad option %s (talvo -h for the options)\n", opt.stopped_at.c_str());
             break;
-        default:
+        case Options::Box::kNone:
             break;
     }
 }

@@ -9,7 +9,9 @@
 // the program (a box to show, a path given where an option was expected)
 // stops the reading, so only what came before it is here.
 struct Options {
-    int16_t box = -1;         // 0 usage, 1 bad COM port, 2 bad option; -1 none
+    // The box that ends the program: the usage, or the usage under the error's line.
+    enum class Box { kNone, kUsage, kBadComPort, kBadOption };
+    Box box = Box::kNone;
     bool path = false;        // `stopped_at` names an existing file, not an option
     std::string stopped_at;   // the argument that ended the reading
     int16_t com_port = -1;    // -c1 or -c2: 0 or 1; -1 when not given
@@ -19,7 +21,7 @@ struct Options {
     std::string record;       // -r<serial>: print that radio's record and end
     std::string instrument;   // -i<address>, as typed; "none" forgets the remembered one
 
-    bool ends() const { return box >= 0 || path || !record.empty(); }
+    bool ends() const { return box != Box::kNone || path || !record.empty(); }
 };
 
 Options parse_options(int argc, char** argv);

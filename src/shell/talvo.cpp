@@ -61,17 +61,18 @@ void calibrate() {
     if (e > 0) count_10ms /= e;
 }
 
-// The usage box (code 0), or the box with an error line over it; after a key.
-int usage_box(int16_t code) {
+// The usage box, or the box with an error line over it; after a key, the
+// program's exit status.
+int usage_box(Options::Box box) {
     display::move(0, 0);
     display::erase_eop();
     char text[400];
-    if (code == 0)
+    if (box == Options::Box::kUsage)
         std::snprintf(text, sizeof text, "%s", kUsage);
     else
         std::snprintf(text, sizeof text, "%s\n\n%s",
-                      code == 1 ? "                 ***   Bad COM port   ***"
-                                : "                  ***   Bad Option   ***",
+                      box == Options::Box::kBadComPort ? "                 ***   Bad COM port   ***"
+                                                       : "                  ***   Bad Option   ***",
                       kUsage);
     {
         zNotice notice(3, 3, warning_atr, text, 0);
@@ -418,7 +419,7 @@ int talvo_run(const Options& opt) {
         serial_lead.clear();  // for this run; TALVO.DEV stays
     }
     if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
-    if (opt.box >= 0) return usage_box(opt.box);
+    if (opt.box != Options::Box::kNone) return usage_box(opt.box);
     RunPending pending;
     pending.instrument = setup_instrument(opt.instrument);
 
