@@ -68,7 +68,7 @@ long attempt(Op op, bool writing, F call, bool* cancelled = nullptr) {
             errno = err;
             return r;
         }
-        if (handler(0, static_cast<int16_t>(writing ? 0x0100 : 0), static_cast<int16_t>(code)) != 1) {
+        if (handler(0, static_cast<int16_t>(writing ? 0x0100 : 0), static_cast<int16_t>(code)) != CritAnswer::kRetry) {
             if (cancelled) *cancelled = true;
             errno = err;
             return r;

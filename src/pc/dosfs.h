@@ -28,8 +28,10 @@ enum : int16_t {
 
 // The handler: drive letter (0: none; Linux paths name no drive), the AX
 // word (0x0100 set for a write), the DI word whose low byte is the error
-// code.  Returns 1 to retry, 3 to fail.  zCEHandler registers it here.
-using CritHandler = int16_t (*)(int16_t drive, int16_t ax, int16_t di);
+// code.  It answers as DOS's were answered: retry (1) or fail (3).
+// zCEHandler registers it here.
+enum class CritAnswer : int16_t { kRetry = 1, kFail = 3 };
+using CritHandler = CritAnswer (*)(int16_t drive, int16_t ax, int16_t di);
 CritHandler set_crit_handler(CritHandler handler);  // returns the previous one
 CritHandler crit_handler();
 

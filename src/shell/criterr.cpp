@@ -59,15 +59,15 @@ int next_key() {
 
 // The file services of pc/ know nothing of the toolkit: they hand a device
 // error to whatever handler zCEHandler has registered, and fail without one.
-int16_t registered_handler(int16_t drive, int16_t ax, int16_t di) {
+dosfs::CritAnswer registered_handler(int16_t drive, int16_t ax, int16_t di) {
     zCEFunc handler = zCEHandler::current();
-    return handler ? handler(drive, ax, di) : 3;
+    return handler ? handler(drive, ax, di) : dosfs::CritAnswer::kFail;
 }
 const bool file_services_hooked = (dosfs::set_crit_handler(registered_handler), true);
 
 }  // namespace
 
-int16_t crit_err_handler(int16_t drive, int16_t, int16_t di) {
+dosfs::CritAnswer crit_err_handler(int16_t drive, int16_t, int16_t di) {
     (void)file_services_hooked;
     auto& video = pc::the_pc().video;
     int code = di & 0xFF;
@@ -102,5 +102,5 @@ int16_t crit_err_handler(int16_t drive, int16_t, int16_t di) {
 
     // The answer goes back to the file service that raised the error, and
     // from it to its caller as that operation's failure.
-    return key == 'R' ? 1 : 3;
+    return key == 'R' ? dosfs::CritAnswer::kRetry : dosfs::CritAnswer::kFail;
 }

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "pc/dosfs.h"
+
 // drive: the drive letter, or 0 when the error is not a disk's; di: low byte
-// is the error code.  Returns 1 to retry, 3 to fail the operation.
-int16_t crit_err_handler(int16_t drive, int16_t ax, int16_t di);
+// is the error code.  The technician's R retries, C fails the operation.
+dosfs::CritAnswer crit_err_handler(int16_t drive, int16_t ax, int16_t di);

@@ -1,10 +1,10 @@
 // Registration of the critical-error handler: device errors of the file
-// services are handed to it; it returns 1 (retry) or 3 (fail).
+// services are handed to it; it answers retry or fail.
 #pragma once
 
-#include <cstdint>
+#include "pc/dosfs.h"
 
-using zCEFunc = int16_t (*)(int16_t drive, int16_t ax, int16_t di);
+using zCEFunc = dosfs::CritHandler;
 
 class zCEHandler {
 public:

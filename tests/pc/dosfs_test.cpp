@@ -22,14 +22,15 @@ namespace {
 // What the critical-error handler was asked, and the answers it gives in turn.
 struct HandlerLog {
     std::vector<int> codes;
-    std::vector<int16_t> answers;
+    std::vector<dosfs::CritAnswer> answers;
 };
 HandlerLog* g_log = nullptr;
-int16_t logging_handler(int16_t drive, int16_t, int16_t di) {
+constexpr dosfs::CritAnswer kRetry = dosfs::CritAnswer::kRetry, kFail = dosfs::CritAnswer::kFail;
+dosfs::CritAnswer logging_handler(int16_t drive, int16_t, int16_t di) {
     EXPECT_EQ(drive, 0) << "Linux paths name no drive";
     g_log->codes.push_back(di & 0xFF);
-    if (g_log->answers.empty()) return 3;
-    int16_t a = g_log->answers.front();
+    if (g_log->answers.empty()) return dosfs::CritAnswer::kFail;
+    dosfs::CritAnswer a = g_log->answers.front();
     g_log->answers.erase(g_log->answers.begin());
     return a;
 }
@@ -119,7 +120,7 @@ TEST_F(DosFiles, DeviceErrorsMapToDosCodes) {
 TEST_F(DosFiles, RetryRepeatsTheCallAndCancelFailsIt) {
     TempDir::write("data.adj", std::string("old"));
     dosfs::inject_fault(dosfs::Op::Open, EIO, 2);
-    log.answers = {1, 1};
+    log.answers = {kRetry, kRetry};
     int fd = dosfs::open_read("data.adj");
     EXPECT_GE(fd, 0);
     dosfs::close(fd);
@@ -127,7 +128,7 @@ TEST_F(DosFiles, RetryRepeatsTheCallAndCancelFailsIt) {
 
     log.codes.clear();
     dosfs::inject_fault(dosfs::Op::Write, EIO, 5);
-    log.answers = {1, 3};
+    log.answers = {kRetry, kFail};
     EXPECT_EQ(dosfs::save_file("data.adj", "new"), dosfs::SaveResult::kWriteFailed);
     EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kWriteFault, dosfs::kWriteFault}));
     EXPECT_EQ(TempDir::read("data.adj"), (std::vector<uint8_t>{'o', 'l', 'd'}));
@@ -137,17 +138,17 @@ TEST_F(DosFiles, AChangeOfDirectoryTellsACancelledDeviceErrorFromAnOrdinaryFailu
     std::filesystem::create_directory("sub");
     const std::string home = std::filesystem::current_path().string();
     dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM);
-    log.answers = {3};
+    log.answers = {kFail};
     EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kCancelled);
     EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kNotReady}));
     // Even the device error whose code is 0.
     dosfs::inject_fault(dosfs::Op::Chdir, EROFS);
-    log.answers = {3};
+    log.answers = {kFail};
     EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kCancelled);
     EXPECT_EQ(std::filesystem::current_path().string(), home);
 
     dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM);
-    log.answers = {1};
+    log.answers = {kRetry};
     EXPECT_EQ(dosfs::change_dir("sub"), dosfs::ChangeDir::kDone);
     EXPECT_EQ(std::filesystem::current_path().string(), home + "/sub");
 
@@ -186,7 +187,7 @@ TEST_F(DosFiles, SaveReplacesTheFileAndLeavesNoTemporaryBehind) {
 TEST_F(DosFiles, ReadOnlyFileSystemRaisesWriteProtected) {
     ScratchMount ro(dir.path() + "/ro", "size=64k", true, [](const std::string&) {});
     if (!ro.mounted()) GTEST_SKIP() << "cannot mount here; the injected EROFS covers this";
-    log.answers = {1, 3};
+    log.answers = {kRetry, kFail};
     EXPECT_EQ(dosfs::save_file("ro/x.adj", "new"), dosfs::SaveResult::kCannotCreate);
     EXPECT_EQ(log.codes, (std::vector<int>{dosfs::kWriteProtected, dosfs::kWriteProtected}));
 }
@@ -279,13 +280,13 @@ std::vector<std::string> dir_names(const std::string& d) {
     return n;
 }
 std::vector<std::string> g_seen_in_handler;
-int16_t ending_handler(int16_t, int16_t, int16_t) {
+dosfs::CritAnswer ending_handler(int16_t, int16_t, int16_t) {
     // The program is ended from outside while the save waits at the box.
     g_seen_in_handler = dir_names(".");
     pc::terminal_signals::last_words(SIGTERM);
     g_seen_in_handler.push_back("|");
     for (auto& n : dir_names(".")) g_seen_in_handler.push_back(n);
-    return 3;
+    return dosfs::CritAnswer::kFail;
 }
 }  // namespace
 

@@ -73,7 +73,7 @@ TEST_F(CritErrBox, OtherKeysOnlyBeepThenRRetriesAndRestoresTheScreen) {
     pc.keys("x ");
     pc.mouse(pc::kLeftDown, 30, 10, 1);
     pc.keys("r");
-    EXPECT_EQ(crit_err_handler(0, 0, 2), 1);
+    EXPECT_EQ(crit_err_handler(0, 0, 2), dosfs::CritAnswer::kRetry);
     EXPECT_EQ(pc.beeps.size(), 4 * kChirp);
     EXPECT_TRUE(screen_unchanged());
 }
@@ -81,7 +81,7 @@ TEST_F(CritErrBox, OtherKeysOnlyBeepThenRRetriesAndRestoresTheScreen) {
 TEST_F(CritErrBox, CancelFailsTheOperation) {
     for (uint16_t word : {uint16_t(0x2E63), uint16_t(0x2EC3)}) {  // "c", and "C" with bit 7 set
         pc.key(word);
-        EXPECT_EQ(crit_err_handler(0, 0, 11), 3);
+        EXPECT_EQ(crit_err_handler(0, 0, 11), dosfs::CritAnswer::kFail);
         EXPECT_TRUE(screen_unchanged());
     }
 }

@@ -34,8 +34,8 @@ TEST_F(ClockTest, DestroyedClockNoLongerDrawsAndGivesBackTheOldHook) {
 class CriticalErrorHookTest : public TalvoTest {};
 
 namespace {
-int16_t retry(int16_t, int16_t, int16_t) { return 1; }
-int16_t fail(int16_t, int16_t, int16_t) { return 3; }
+dosfs::CritAnswer retry(int16_t, int16_t, int16_t) { return dosfs::CritAnswer::kRetry; }
+dosfs::CritAnswer fail(int16_t, int16_t, int16_t) { return dosfs::CritAnswer::kFail; }
 }  // namespace
 
 TEST_F(CriticalErrorHookTest, RegistrationsNestAndRestore) {
