@@ -8,7 +8,6 @@
 #include "pc/dosfs.h"
 #include "pc/pc.h"
 #include "toolkit/colours.h"
-#include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
 #include "toolkit/zModal.h"
 
@@ -57,18 +56,9 @@ int next_key() {
     return zModal::run(keys_only, [](const zEvent& ev) -> std::optional<int> { return std::toupper(ev.code & 0x7F); });
 }
 
-// The file services of pc/ know nothing of the toolkit: they hand a device
-// error to whatever handler zCEHandler has registered, and fail without one.
-dosfs::CritAnswer registered_handler(int16_t drive, int16_t ax, int16_t di) {
-    zCEFunc handler = zCEHandler::current();
-    return handler ? handler(drive, ax, di) : dosfs::CritAnswer::kFail;
-}
-const bool file_services_hooked = (dosfs::set_crit_handler(registered_handler), true);
-
 }  // namespace
 
 dosfs::CritAnswer crit_err_handler(int16_t drive, int16_t, int16_t di) {
-    (void)file_services_hooked;
     auto& video = pc::the_pc().video;
     int code = di & 0xFF;
     const char* message = messages[code <= kGeneralFailure ? code : kGeneralFailure];

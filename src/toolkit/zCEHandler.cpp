@@ -1,11 +1,9 @@
 #include "toolkit/zCEHandler.h"
 
-namespace {
-zCEFunc installed = nullptr;
-}
+// The file services hold the one handler; a registration puts its own there
+// and gives the previous one back when it goes.
+zCEHandler::zCEHandler(zCEFunc handler) : previous_(dosfs::set_crit_handler(handler)) {}
 
-zCEHandler::zCEHandler(zCEFunc handler) : previous_(installed) { installed = handler; }
+zCEHandler::~zCEHandler() { dosfs::set_crit_handler(previous_); }
 
-zCEHandler::~zCEHandler() { installed = previous_; }
-
-zCEFunc zCEHandler::current() { return installed; }
+zCEFunc zCEHandler::current() { return dosfs::crit_handler(); }

@@ -1,5 +1,6 @@
 // Registration of the critical-error handler: device errors of the file
-// services are handed to it; it answers retry or fail.
+// services are handed to it; it answers retry or fail.  Without one they
+// fail at once.
 #pragma once
 
 #include "pc/dosfs.h"

@@ -500,6 +500,18 @@ TEST_F(FileDialog, DirectoryOnAMediumNotReadyAsksAndCancelLeavesTheDialogAsItWas
     EXPECT_EQ(fs::current_path().string(), home + "/alpha");
 }
 
+TEST_F(FileDialog, DirectoryOnAMediumNotReadyWithNoBoxRegisteredIsAFailedChange) {
+    std::string home = fs::current_path().string();
+    dosfs::inject_fault(dosfs::Op::Chdir, ENOMEDIUM, 1);
+    pc.key(pc::key::Down);
+    pc.key(pc::key::Enter);  // into "alpha": not ready, and nothing to ask
+    pc.key(pc::key::Esc);
+    run();
+    EXPECT_EQ(pc.beeps.size(), 2u) << "the failed change's chirp";
+    for (const auto& v : pc.frames) EXPECT_EQ(v.dump().find("Not ready"), std::string::npos) << "no box";
+    EXPECT_EQ(fs::current_path().string(), home);
+}
+
 TEST_F(FileDialog, FailedChangeBeepsAndRereadsDespiteAnEarlierCancel) {
     {
         // A read on a missing medium, cancelled before the dialog.
