@@ -40,7 +40,7 @@ naming() { rc=0; out=$("$t/scripts/naming" "$t/build" 2>&1) || rc=$?; }
 probe=src/instrument/naming_probe
 cat >"$t/$probe.h" <<'EOF'
 #pragma once
-#include "instrument/session.h"
+#include "pc/pc.h"
 namespace instrument {
 int oldStyle();
 }  // namespace instrument
