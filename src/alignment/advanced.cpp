@@ -51,14 +51,7 @@ private:
     }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Act& a) override {
-        Binding b = bind(row);
-        if (!b.value) return;
-        const radioValue& pwr = *b.what;
-        int16_t& v = *b.value;
-        int16_t before = v;
-        if (!change(v, row, a, pwr)) return;
-        sendValue(a, row, pwr, before);
-        delay(110);
+        if (stepValue(row, a)) delay(110);
     }
 };
 }  // namespace
@@ -137,7 +130,7 @@ private:
             case 6: fsk(a); break;
             case 7: mic(a, 7, valueId::micHigh); break;
             case 8: mic(a, 8, valueId::micLow); break;
-            default: break;
+            default: stepValue(row, a); break;
         }
     }
 

@@ -102,6 +102,15 @@ alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
     return a;
 }
 
+bool alignScreen::stepValue(int row, Act& a) {
+    Binding b = bind(row);
+    if (!b.value || !b.what) return false;
+    int16_t before = *b.value;
+    if (!change(*b.value, row, a, *b.what)) return false;
+    sendStep(a, {.row = row, .what = b.what, .before = before, .value = b.value});
+    return true;
+}
+
 bool alignScreen::change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col) {
     const Change how = a.how;
     if (how == kSet) {

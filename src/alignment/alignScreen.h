@@ -95,8 +95,12 @@ protected:
     // Prints row's value into its row text; rows outside the list change nothing.
     virtual void format(int row) = 0;
     virtual void start() {}
-    // The row action for row (1..N).
-    virtual void action(int row, Act& a) = 0;
+    // The row action for row (1..N): by default the row's value stepped and
+    // sent alone (stepValue).
+    virtual void action(int row, Act& a) { stepValue(row, a); }
+    // The plain action of a row: its value (bind) changed as asked and sent;
+    // false when there was nothing to send.
+    bool stepValue(int row, Act& a);
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).

@@ -86,7 +86,7 @@ private:
             case 2: maxDeviation(a); break;
             case 3: squelch(a, 1); break;
             case 4: squelch(a, 0); break;
-            default: break;
+            default: stepValue(row, a); break;
         }
     }
     void end() override { d_.channel = 2; }
@@ -149,6 +149,8 @@ private:
             deviation(a, kCtcss, valueId::ctcssWide, ctcssWideDef);
         else if (row == 2)
             deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
+        else
+            stepValue(row, a);
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();

@@ -44,12 +44,7 @@ private:
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.
     void action(int row, Act& a) override {
-        Binding b = bind(row);
-        if (!b.value) return;
-        int16_t before = *b.value;
-        if (!change(*b.value, row, a, *b.what)) return;
-        sendStep(a, {.row = row, .what = b.what, .before = before, .value = row == 2 ? b.value : nullptr});
-        if (row != 1) delay(110);
+        if (stepValue(row, a) && row != 1) delay(110);
     }
 };
 }  // namespace
