@@ -45,10 +45,6 @@ public:
     explicit PowerScreen(allRadioData& d) : alignScreen(powerScreen, d) {}
 
 private:
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
-    }
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Act& a) override {
         if (stepValue(row, a)) delay(110);

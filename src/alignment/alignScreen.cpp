@@ -102,6 +102,11 @@ alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
     return a;
 }
 
+void alignScreen::format(int row) {
+    Binding b = bind(row);
+    if (b.value && b.what) alignFormat(text(row), textSize(), "%-*d", b.what->width, *b.value);
+}
+
 bool alignScreen::stepValue(int row, Act& a) {
     Binding b = bind(row);
     if (!b.value || !b.what) return false;

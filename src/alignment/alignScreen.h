@@ -92,8 +92,9 @@ public:
     void run(const char* title, const char* name = nullptr);
 
 protected:
-    // Prints row's value into its row text; rows outside the list change nothing.
-    virtual void format(int row) = 0;
+    // Prints row's value into its row text; rows outside the list change
+    // nothing.  By default the bound value, left-aligned in its editor's width.
+    virtual void format(int row);
     virtual void start() {}
     // The row action for row (1..N): by default the row's value stepped and
     // sent alone (stepValue).

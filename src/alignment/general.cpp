@@ -71,10 +71,6 @@ public:
     explicit GeneralScreen(allRadioData& d) : MidChannelScreen(generalScreen, d) {}
 
 private:
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -133,10 +129,6 @@ public:
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-2d", *b.value);
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;

@@ -33,11 +33,6 @@ private:
         if (row == 2) return {&rxVolume, &radio_value(valueId::rxVolume)};
         return alignScreen::bind(row);
     }
-    void format(int row) override {
-        Binding b = bind(row);
-        // Line Out's 16 levels take two columns.
-        if (b.value) alignFormat(text(row), textSize(), row == 3 ? "%-2d" : "%-3d", *b.value);
-    }
     void start() override {
         tuneData.setToChFreq();
         delay(110);
