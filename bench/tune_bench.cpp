@@ -21,7 +21,7 @@
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 

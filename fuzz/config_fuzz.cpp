@@ -9,7 +9,7 @@
 #include "pc/headless.h"
 #include "shell/config.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -8,12 +8,12 @@
 #include <string>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "state/bands.h"
 #include "files/files.h"
 #include "fuzz_support.h"
 #include "pc/headless.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {
@@ -28,7 +28,7 @@ struct State {
 State now() {
     State s;
     std::memcpy(static_cast<void*>(&s.data), &allradiodata, sizeof s.data);
-    s.band = bandSelect.band;
+    s.band = curr_band;
     s.edited = data_edited;
     std::memcpy(s.pwrDef, txPwrHighDef, sizeof s.pwrDef);
     std::memcpy(s.maxDef, maxWideDef, sizeof s.maxDef);
@@ -105,7 +105,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     zEQ.reset();
     set_colors(0);
     allradiodata = allRadioData();
-    bandSelect.band = 0;
+    curr_band = 0;
     data_edited = 1;
     allradiodata.valid[0] = 1;
 
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         fuzz::check(same(now(), before), "a bad file changed the data set");
     } else {
         fuzz::check(data_edited == 0, "a good file left data_edited set");
-        fuzz::check(bandSelect.band >= 0 && bandSelect.band <= 6, "band outside 0..6");
+        fuzz::check(known_band(curr_band), "a band outside the table");
         for (uint8_t v : allradiodata.valid) fuzz::check(v == 0, "an adjusted flag left set");
         each_byte_value(allradiodata, [](int16_t v) { fuzz::check(v >= 0 && v <= 255, "a value outside 0..255"); });
         Deviation dev[6];

@@ -11,7 +11,7 @@
 #include "fuzz_support.h"
 #include "instrument/profile.h"
 #include "instrument/session.h"
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 #include "instrument/text_file.h"
 
 namespace {
@@ -59,8 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     });
     std::vector<instrument::Target> out;
     std::vector<std::string> problems;
-    const instrument::BandNames bands = {"Low VHF A", "Low VHF B", "VHF A", "VHF C", "UHF A", "UHF D", "UHF F"};
-    t.parse(text, "t.txt", bands, out, problems);
+    t.parse(text, "t.txt", out, problems);
     std::vector<bool> bad(lines + 1, false);
     for (const std::string& problem : problems) {
         fuzz::check(names_a_line(problem, "t.txt", lines) && problem.rfind("t.txt: ", 0) != 0,

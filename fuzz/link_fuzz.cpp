@@ -19,7 +19,7 @@
 #include "pc/headless.h"
 #include "shell/linkNotices.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {

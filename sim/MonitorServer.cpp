@@ -19,11 +19,13 @@ namespace sim {
 
 const char kMonitorUsage[] =
     "The service monitor (qm4400-sim(1)):\n"
-    "  --monitor tcp:127.0.0.1:PORT  serve the service monitor's SCPI over TCP (loopback only;\n"
-    "                       port 0 takes a free one; the address is printed)\n"
-    "  --monitor-link PATH  serve it on a pseudo-terminal (an RS-232 instrument), PATH a link\n"
-    "                       to its line\n"
-    "  --monitor-fault NAME silent, slow=MS, garbage, drop-after=N (may be given more than once)\n"
+    "  --monitor tcp:127.0.0.1:PORT\n"
+    "                       serve the service monitor's SCPI over TCP (loopback\n"
+    "                       only; port 0 takes a free one; the address is printed)\n"
+    "  --monitor-link PATH  serve it on a pseudo-terminal (an RS-232 instrument),\n"
+    "                       PATH a link to its line\n"
+    "  --monitor-fault NAME silent, slow=MS, garbage, drop-after=N (may be given\n"
+    "                       more than once)\n"
     "  --level-max DBM      the RF generator's highest level (default -10)\n";
 
 namespace {

@@ -1,7 +1,7 @@
 #include "bench_fixture.h"
 
 #include "shell/talvo.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace testing_talvo {
 

@@ -5,7 +5,6 @@
 #include "alignment/alignScreen.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
-#include "state/BandSelect.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "state/globals.h"
@@ -27,7 +26,6 @@ void reset_program_state() {
     allradiodata = allRadioData();
     tuneData = tuneDataFormat();
     for (int16_t* a : {txPwrHighDef, maxWideDef, ctcssWideDef, dcsWideDef}) a[0] = a[1] = a[2] = 0;
-    bandSelect.band = 0;
     rxVolume = 0;
     alignrecord.reset();
     // No event or timer of one test may reach the next.

@@ -12,10 +12,11 @@
 #include "alignment/targetValues.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
+#include "state/bands.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zNotice.h"
 #include "toolkit/zScreenArea.h"
@@ -25,31 +26,10 @@ namespace {
 constexpr size_t kNoticeWidth = 70;
 constexpr int kScreenRows = 25, kScreenCols = 80;
 
-std::string band_name() {
-    int b = bandSelect.band >= 0 && bandSelect.band <= 6 ? bandSelect.band : 0;
-    std::string s = band_str[b];
-    while (!s.empty() && s.back() == ' ') s.pop_back();
-    return s;
-}
+std::string band_name() { return band_info(curr_band).name; }
 
 const char* bandwidth_name(int wide) { return wide ? "Wide" : "Narrow"; }
 
-// A notice's text in lines of at most `width`, broken at blanks.
-std::string wrapped(const std::string& text, size_t width = kNoticeWidth) {
-    std::string out, line;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find(' ', from);
-        std::string word = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        from = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line;
-}
 
 // A row's line in the results of F6 and F7, and the reason under it where
 // the row did not pass.
@@ -59,7 +39,7 @@ struct RowResult {
 
 std::string result_line(const RowResult& r) {
     char buf[128];
-    std::snprintf(buf, sizeof buf, "%-15.15s %-10.10s %-10.10s %-17.17s %5.5s  %s", r.label.c_str(), r.value.c_str(),
+    std::snprintf(buf, sizeof buf, "%-15.15s %-10.10s %-9.9s %-19.19s %5.5s  %s", r.label.c_str(), r.value.c_str(),
                   r.reading.c_str(), r.target.c_str(), r.steps.c_str(), r.result.c_str());
     std::string s = buf;
     while (!s.empty() && s.back() == ' ') s.pop_back();
@@ -134,38 +114,34 @@ void alignScreen::say(const std::string& text) {
     pc::the_pc().flush();
 }
 
-alignScreen::Described alignScreen::describe(int row, autoRow& r) {
-    query_ = Query{};
-    rowAction(row, kQuery);
-    if (given_up_) return kStopped;
-    if (!query_.value || query_.why) return kNone;
-    int16_t* v = query_.value;
+bool alignScreen::describe(int row, autoRow& r) {
+    bound_ = bind(row);
+    if (!bound_.value || !bound_.what || bound_.why) return false;
+    int16_t* v = bound_.value;
     r.label = label(row);
-    r.band = bandwidth_name(query_.what->wide >= 0 ? query_.what->wide : d_.wide);
-    r.max = query_.what->max;
+    r.band = bandwidth_name(bound_.what->wide >= 0 ? bound_.what->wide : d_.wide);
+    r.max = bound_.what->max;
     r.value = *v;
     r.step = [this, row, v](int to) {
-        set_to_ = static_cast<int16_t>(to);
-        rowAction(row, kSet);
-        if (given_up_) return autoRow::kGivenUp;
-        return taken_ && *v == to ? autoRow::kTaken : autoRow::kNotTaken;
+        Act a = rowAction(row, kSet, static_cast<int16_t>(to));
+        if (a.givenUp) return autoRow::kGivenUp;
+        return a.taken && *v == to ? autoRow::kTaken : autoRow::kNotTaken;
     };
-    return kRow;
+    return true;
 }
 
 const instrument::Target* alignScreen::targetOf(const std::string& band) const {
-    if (!query_.what) return nullptr;
-    int wide = query_.what->wide >= 0 ? query_.what->wide : d_.wide;
-    return bench.targets().find(target_value_name(*query_.what), wide, band);
+    if (!bound_.what) return nullptr;
+    int wide = bound_.what->wide >= 0 ? bound_.what->wide : d_.wide;
+    return bench.targets().find(target_value_name(*bound_.what), wide, band);
 }
 
 void alignScreen::restoreBand(int16_t wide) {
     if (d_.wide == wide) return;
     int16_t was = d_.wide;
     d_.wide = wide;
-    given_up_ = false;
-    if (!toChannel() || given_up_) d_.wide = was;  // the radio was not switched back
-    given_up_ = false;
+    Act a{kSet};
+    if (!toChannel(a) || a.givenUp) d_.wide = was;  // the radio was not switched back
 }
 
 void alignScreen::autoKey(uint16_t key) {
@@ -197,23 +173,22 @@ void alignScreen::autoKey(uint16_t key) {
         // A row that switches the bandwidth (SQ Narrow) leaves it as it found it.
         const int16_t wideBefore = d_.wide;
         // An Esc typed as the run goes from one row to the next stops it too.
-        autoRow r;
-        Described d = bench.esc_pending() ? kStopped : describe(row, r);
-        if (d != kRow) restoreBand(wideBefore);
-        if (d == kStopped) {
+        if (bench.esc_pending()) {
             last = std::string(name_) + ": stopped before " + lab;
             results.push_back({lab, "", "", "", "", "stopped", ""});
             stopped = true;
             break;
         }
+        autoRow r;
+        const bool steps = describe(row, r);
         const instrument::Target* t = targetOf(band);
-        if (d == kNone) {
-            if (query_.why) {
+        if (!steps) {
+            if (bound_.why) {
                 ++asked;
-                last = lab + ": " + query_.why;
+                last = lab + ": " + bound_.why;
                 if (first_miss.empty()) first_miss = last;
-                results.push_back({lab, std::to_string(*query_.value), "", t ? target_with_unit(*t) : "", "",
-                                   "skipped", query_.why});
+                results.push_back({lab, std::to_string(*bound_.value), "", t ? target_with_unit(*t) : "", "",
+                                   "skipped", bound_.why});
                 recordRun(row, t, autoOutcome{}, verify, true);
             }
             continue;
@@ -222,12 +197,11 @@ void alignScreen::autoKey(uint16_t key) {
             if (key == pc::key::F5) {
                 last = lab + ": no target for " + band + ", " + r.band + " in targets.txt";
                 // What a target line for it would measure, as the table of values says.
-                if (query_.what->measure.what)
-                    last += std::string(" (") + query_.what->measure.what +
-                            (query_.what->measure.unit ? std::string(", ") + query_.what->measure.unit : "") + ")";
+                if (bound_.what->measure.what)
+                    last += std::string(" (") + bound_.what->measure.what +
+                            (bound_.what->measure.unit ? std::string(", ") + bound_.what->measure.unit : "") + ")";
             }
             results.push_back({lab, std::to_string(r.value), "", "", "", "no target", ""});
-            restoreBand(wideBefore);
             continue;
         }
         ++asked;
@@ -244,7 +218,7 @@ void alignScreen::autoKey(uint16_t key) {
                       std::to_string(o.steps),
                       result_word(o, verify),
                       ""};
-        if (!o.ok()) {
+        if (!o.ok() && o.kind != autoOutcome::kCancelled) {
             std::string reason = o.text;
             if (reason.rfind(r.name() + ": ", 0) == 0) reason.erase(0, r.name().size() + 2);
             res.reason = reason;
@@ -257,7 +231,7 @@ void alignScreen::autoKey(uint16_t key) {
         if (o.kind == autoOutcome::kFault) {
             // The connection is closed; the next F5, F6 or F7 tries it again.
             bench.fault();
-            zNotice notice(9, 2, warning_atr, (wrapped(o.text) + "\n\n   Press any key").c_str(), 0);
+            zNotice notice(9, 2, warning_atr, (zWrap(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
             notice.wait();
             stopped = true;
             break;
@@ -294,16 +268,16 @@ void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutc
     where.screen = name_;
     where.name = label(row);
     // Channel and bandwidth where the value has them, as its steps are recorded.
-    if (query_.what) {
-        where.channel = query_.what->perChannel ? d_.channel : 0;
-        where.wide = query_.what->wide;
+    if (bound_.what) {
+        where.channel = bound_.what->perChannel ? d_.channel : 0;
+        where.wide = bound_.what->wide;
     }
     const std::string target = t ? target_with_unit(*t) : "-";
     if (skipped || !t) {
         // A row that could not be measured as it stands.
-        int16_t v = query_.value ? *query_.value : 0;
+        int16_t v = bound_.value ? *bound_.value : 0;
         where.from = where.to = v;
-        std::string why = std::string("skipped: ") + (query_.why ? query_.why : "");
+        std::string why = std::string("skipped: ") + (bound_.why ? bound_.why : "");
         if (verify)
             alignrecord.verified(where, "", target, why);
         else

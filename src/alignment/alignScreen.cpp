@@ -1,5 +1,6 @@
 #include "alignment/alignScreen.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -10,12 +11,47 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "state/globals.h"
 #include "toolkit/display.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
 #include "widgets/Number_editor.h"
+
+const char* rowLabel(const screenRow& row) {
+    const radioValue& v = radio_value(row.value);
+    return row.alias && v.alias ? v.alias : v.name;
+}
+
+const radioValue& rowValue(const screenRow& row, rowsOn on, int16_t wide) {
+    const radioValue& v = radio_value(row.value);
+    return on == rowsOn::kMidWide ? v : v.forBand(wide != 0);
+}
+
+alignScreen::alignScreen(const screenTable& table, allRadioData& d)
+    : d_(d), table_(table), rows_{0, nullptr, nullptr, nullptr} {
+    const size_t n = table.rows.size();
+    texts_.reserve(n);
+    for (const screenRow& r : table.rows) {
+        // The label, then blanks to the text's width; the value goes in at 17.
+        std::vector<char> t(static_cast<size_t>(table.width) + 1, ' ');
+        t.back() = '\0';
+        const char* label = rowLabel(r);
+        std::memcpy(t.data(), label, std::min(std::strlen(label), static_cast<size_t>(table.width)));
+        texts_.push_back(std::move(t));
+        items_.push_back(texts_.back().data());
+        prompts_.push_back(r.prompt);
+        hot_.push_back(hotLetter(label, r.hot));
+    }
+    rows_ = zMenuData{static_cast<int16_t>(n), items_.data(), prompts_.data(), hot_.data()};
+    allowed_ = zBitVec16(static_cast<uint16_t>((1u << n) - 1));
+}
+
+alignScreen::Binding alignScreen::bind(int row) {
+    if (row < 1 || row > rows_.count) return {};
+    const radioValue& v = rowValue(table_.rows[static_cast<size_t>(row - 1)], table_.on, d_.wide);
+    return {v.field(d_, table_.on == rowsOn::kMidWide ? 1 : chIndex(d_.channel)), &v};
+}
 
 void alignScreen::run(const char* title, const char* name) {
     name_ = name ? name : title;
@@ -46,7 +82,6 @@ void alignScreen::run(const char* title, const char* name) {
         else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
             rowAction(code - zMenu::kPgDnOffset, kDown);
     }
-    given_up_ = false;
     end();
     menu_ = nullptr;
     message_ = nullptr;
@@ -54,23 +89,37 @@ void alignScreen::run(const char* title, const char* name) {
     message.reset();
 }
 
-void alignScreen::rowAction(int row, Change how) {
-    given_up_ = false;
-    taken_ = false;
+alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
+    Act a{how, to};
     alignrecord.next_step();
-    action(row, how);
+    action(row, a);
     // Set when a value has gone to the radio, also when it did not change.
-    if (taken_) data_edited = 1;
+    if (a.taken) data_edited = 1;
     format(row);
     menu_->refresh();
     // A Ctrl-Break pressed while the row's value was on its way.
     warn_kept_break();
+    return a;
 }
 
-bool alignScreen::change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col) {
-    if (how == kQuery) return false;
+void alignScreen::format(int row) {
+    Binding b = bind(row);
+    if (b.value && b.what) alignFormat(text(row), textSize(), "%-*d", b.what->width, *b.value);
+}
+
+bool alignScreen::stepValue(int row, Act& a) {
+    Binding b = bind(row);
+    if (!b.value || !b.what) return false;
+    int16_t before = *b.value;
+    if (!change(*b.value, row, a, *b.what)) return false;
+    sendStep(a, {.row = row, .what = b.what, .before = before, .value = b.value});
+    return true;
+}
+
+bool alignScreen::change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col) {
+    const Change how = a.how;
     if (how == kSet) {
-        v = alignClamp(set_to_, max);
+        v = alignClamp(a.to, max);
         return true;
     }
     if (how == kEdit) {
@@ -109,21 +158,21 @@ int chIndex(int16_t channel) { return channel >= 1 && channel <= 3 ? channel - 1
 
 int16_t& alignScreen::valueOf(const radioValue& what) const { return *what.field(d_, chIndex(d_.channel)); }
 
-Outcome alignScreen::sendStep(const ValueStep& step) {
+Outcome alignScreen::sendStep(Act& a, const ValueStep& step) {
     const radioValue& what = *step.what;
     int16_t* value = step.value ? step.value : &valueOf(what);
     Outcome outcome = Outcome::kAbandoned;
-    if (!given_up_) {
+    if (!a.givenUp) {
         tuneData.mode = what.mode;
         tuneData.setTuneData(what.command, 0, 3, what.selector, *value);
         outcome = tuneData.sendTuneData();
-        given_up_ = given_up(outcome);
+        a.givenUp = given_up(outcome);
     }
     // A value given up with Esc is one the radio did not take, too.
     bool taken = outcome == Outcome::kAcknowledged;
     record(step, *value, taken);
     if (taken) {
-        taken_ = true;
+        a.taken = true;
         if (uint8_t* flags = what.flags(d_)) *flags |= what.bit(chIndex(d_.channel));
     } else {
         *value = step.before;
@@ -146,10 +195,10 @@ void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
     alignrecord.value(c);
 }
 
-bool alignScreen::sendFrame(std::initializer_list<uint8_t> bytes) {
-    return command([bytes] { return send_command(bytes); });
+bool alignScreen::sendFrame(Act& a, std::initializer_list<uint8_t> bytes) {
+    return command(a, [bytes] { return send_command(bytes); });
 }
 
-bool alignScreen::toChannel() {
-    return command([] { return tuneData.setToChFreq(); });
+bool alignScreen::toChannel(Act& a) {
+    return command(a, [] { return tuneData.setToChFreq(); });
 }

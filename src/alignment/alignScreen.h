@@ -6,7 +6,9 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <span>
 #include <string>
+#include <vector>
 
 #include "link/radio.h"
 #include "state/radioValues.h"
@@ -25,14 +27,61 @@ struct Target;
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
 
+// One row of an alignment screen: the value it steps (its label, limits,
+// editor width and field are the table of values'), its hot letter and its
+// instruction on the message line.  A screen is a table of these.
+struct screenRow {
+    valueId value;
+    int8_t hot;          // the hot letter's position in the label
+    const char* prompt;
+    bool alias = false;  // labelled with the value's other label ("High Power")
+};
+
+// Where a screen's rows find their values: General and Tone keep the radio
+// on the middle channel in wide (the other channels and the narrow values
+// follow); the others use the test channel and the bandwidth of the panel.
+enum class rowsOn { kMidWide, kTestChannel };
+
+// A screen's table: its name in targets.txt, its rows, how wide the row
+// texts are, and where the rows find their values.
+struct screenTable {
+    const char* name;  // general, tone, power, deviation, receive
+    std::span<const screenRow> rows;
+    int width;         // a row's text, label and value
+    rowsOn on;
+};
+
+// A row's label, as the table of values names it.
+const char* rowLabel(const screenRow& row);
+// The value of `row` in `d` as the screen of `on` steps it: the entry of the
+// bandwidth it is stepped in, and its field (null where it has none).
+const radioValue& rowValue(const screenRow& row, rowsOn on, int16_t wide);
+
 class alignScreen {
 public:
     // How the technician asked to change a row; an automatic alignment
-    // sets a value (kSet) and asks which value a row steps (kQuery: the row
-    // sends its preparation frames, the value itself nothing).
-    enum Change { kEdit, kUp, kDown, kSet, kQuery };
+    // sets a value (kSet).
+    enum Change { kEdit, kUp, kDown, kSet };
 
-    alignScreen(const zMenuData& rows, const zBitVec& allowed, allRadioData& d) : d_(d), rows_(rows), allowed_(allowed) {}
+    // One row action as it goes: how it was asked for, and what became of
+    // it, which is its result.
+    struct Act {
+        Change how;
+        int16_t to = 0;        // kSet: the value asked for
+        bool givenUp = false;  // a command was given up with Esc: the rest of the action sends nothing
+        bool taken = false;    // the radio took a value of the action
+    };
+
+    // The value a row steps as the screen stands, and its entry in the table
+    // of values; `why` when the row cannot be measured as it stands (what the
+    // technician must do first).  Finding it sends nothing.
+    struct Binding {
+        int16_t* value = nullptr;
+        const radioValue* what = nullptr;
+        const char* why = nullptr;
+    };
+
+    alignScreen(const screenTable& table, allRadioData& d);
     virtual ~alignScreen() = default;
 
     static constexpr int kLabelWidth = 17;  // a row's text before its value
@@ -43,32 +92,37 @@ public:
     void run(const char* title, const char* name = nullptr);
 
 protected:
-    // Prints row's value into its row text; rows outside the list change nothing.
-    virtual void format(int row) = 0;
+    // Prints row's value into its row text; rows outside the list change
+    // nothing.  By default the bound value, left-aligned in its editor's width.
+    virtual void format(int row);
     virtual void start() {}
-    // The row action for row (1..N).
-    virtual void action(int row, Change how) = 0;
+    // The row action for row (1..N): by default the row's value stepped and
+    // sent alone (stepValue).
+    virtual void action(int row, Act& a) { stepValue(row, a); }
+    // The plain action of a row: its value (bind) changed as asked and sent;
+    // false when there was nothing to send.
+    bool stepValue(int row, Act& a);
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).
-    virtual const char* autoName() const = 0;
+    const char* autoName() const { return table_.name; }
+    // The value of row (1..N) as the screen stands, for the automatic
+    // alignment: by default the row's value in the data set.
+    virtual Binding bind(int row);
+    // The text of row (1..N), to format its value into from column 17.
+    char* text(int row) { return texts_.at(static_cast<size_t>(row - 1)).data(); }
+    int textSize() const { return table_.width + 1; }
 
     // The common part of a row action: v stepped by one, or typed in a field
     // of `width` at screen row row + 5, column `col`.  Values stop at their
     // ends: a step beyond 0 or max rings the bell, the editor takes only a
     // number from 0 to max, and Esc leaves the editor with the value as it
     // was.  False in those cases: v is unchanged and nothing is to be sent.
-    // kSet sets v to the value asked for (within 0..max); kQuery changes
-    // nothing and notes v and `what` for the automatic alignment.
-    bool change(int16_t& v, int row, Change how, int16_t max, int16_t width, int col = kValueCol);
-    // kQuery's answer for a row that cannot be measured as it stands (what
-    // the technician must do first); the automatic alignment says it.
-    // `v` and `what` are the row's value as it would be stepped, for the record.
-    void unmeasurable(const char* why, int16_t& v, const radioValue& what) { query_ = {&v, &what, why}; }
+    // kSet sets v to the value asked for (within 0..max).
+    bool change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col = kValueCol);
     // The same within the limits and the editor width of `what`.
-    bool change(int16_t& v, int row, Change how, const radioValue& what, int col = kValueCol) {
-        if (how == kQuery) query_ = {&v, &what};
-        return change(v, row, how, what.max, what.width, col);
+    bool change(int16_t& v, int row, const Act& a, const radioValue& what, int col = kValueCol) {
+        return change(v, row, a, what.max, what.width, col);
     }
 
     // One value of a row sent to the radio with the live tuning command.
@@ -86,9 +140,9 @@ protected:
     // data edited; one it does not take (or one given up) goes back to
     // `before`, so that the row, a saved file and the record say what the
     // radio holds.
-    Outcome sendStep(const ValueStep& step);
-    Outcome sendValue(int row, const radioValue& what, int16_t before) {
-        return sendStep({.row = row, .what = &what, .before = before});
+    Outcome sendStep(Act& a, const ValueStep& step);
+    Outcome sendValue(Act& a, int row, const radioValue& what, int16_t before) {
+        return sendStep(a, {.row = row, .what = &what, .before = before});
     }
     // The value of the current test channel in the data set.
     int16_t& valueOf(const radioValue& what) const;
@@ -100,44 +154,47 @@ protected:
     // are then abandoned.  False when the command was not sent for that
     // reason: what the screen remembers of the radio's state must not change.
     template <class Send>
-    bool command(Send&& send) {
-        if (given_up_) return false;
-        given_up_ = given_up(send());
+    bool command(Act& a, Send&& send) {
+        if (a.givenUp) return false;
+        a.givenUp = given_up(send());
         return true;
     }
     // A raw frame of a row action (command, aux, count, parameters), sent once
     // with its checksum; whether the radio took it is not looked at.
-    bool sendFrame(std::initializer_list<uint8_t> bytes);
+    bool sendFrame(Act& a, std::initializer_list<uint8_t> bytes);
     // The channel switch of a row action (setToChFreq).
-    bool toChannel();
+    bool toChannel(Act& a);
 
     static constexpr int kListRow = 5, kListCol = 20, kValueCol = 39;
 
     allRadioData& d_;
 
 private:
-    const zMenuData& rows_;
-    const zBitVec& allowed_;
+    const screenTable& table_;
+    // The list built from the table: the row texts, their pointers, prompts
+    // and hot letters, every row allowed.
+    std::vector<std::vector<char>> texts_;
+    std::vector<const char*> items_, prompts_;
+    std::vector<int16_t> hot_;
+    zMenuData rows_;
+    zBitVec16 allowed_;
     const char* name_ = "";
-    bool given_up_ = false;
-    bool taken_ = false;  // the radio took a value of the current row action
     zMenu* menu_ = nullptr;
     zScreenArea* message_ = nullptr;
 
-    // One action of a row, as a key asks for it: the action, the record's
-    // step, the data edited, the row redrawn.
-    void rowAction(int row, Change how);
+    // One action of a row, as a key asks for it (or kSet to `to`): the
+    // action, the record's step, the data edited, the row redrawn; what
+    // became of it.
+    Act rowAction(int row, Change how, int16_t to = 0);
 
     // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
     void autoKey(uint16_t key);
-    // What an automatic run needs of a row: kRow, or kNone when it steps no
-    // value (query_.why says why, when it could), or kStopped when Esc was
-    // pressed while its frames went out.
-    enum Described { kRow, kNone, kStopped };
-    Described describe(int row, autoRow& r);
+    // What an automatic run needs of a row (bound_ is its binding): false
+    // when it steps no value as it stands (bound_.why says why, when it could).
+    bool describe(int row, autoRow& r);
     // The target of the row described last, or null.
     const instrument::Target* targetOf(const std::string& band) const;
-    // The record's line of a run, or of a row skipped (query_.why says why).
+    // The record's line of a run, or of a row skipped (bound_.why says why).
     void recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify,
                    bool skipped = false) const;
     // The radio back on bandwidth `wide` after a row that switched it.
@@ -146,12 +203,7 @@ private:
     std::string label(int row) const;
     // On the message line.
     void say(const std::string& text);
-    int16_t set_to_ = 0;  // kSet's value
-    struct Query {
-        int16_t* value = nullptr;
-        const radioValue* what = nullptr;
-        const char* why = nullptr;  // the row cannot be measured as it stands
-    } query_;
+    Binding bound_;  // the row of the automatic run
 
     // The alignment record's line of a value step.
     void record(const ValueStep& step, int16_t to, bool taken) const;

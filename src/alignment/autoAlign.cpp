@@ -1,9 +1,10 @@
 #include "alignment/autoAlign.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using instrument::Fault;
 using instrument::Measure;
@@ -17,6 +18,13 @@ constexpr int kCarrierPollMs = 200;
 const char kEscStops[] = "   <Esc> stops";
 
 int decimals(const Target& t) { return t.kind == Target::kValue && t.tol >= 1 ? 1 : 2; }
+
+// At least `places` decimals, up to three where the figure has them
+// (0.375 kHz, not 0.38).
+int places_for(double v, int places) {
+    while (places < 3 && std::fabs(v * std::pow(10, places) - std::round(v * std::pow(10, places))) > 1e-6) ++places;
+    return places;
+}
 
 std::string number(double v, int places) {
     char buf[48];
@@ -54,7 +62,7 @@ std::string autoAlign::target_words(const Target& t) {
         case Target::kOpen: return "open";
         case Target::kValue: break;
     }
-    int places = decimals(t);
+    int places = std::max(places_for(t.value, decimals(t)), places_for(t.tol, decimals(t)));
     return number(t.value, places) + " +/- " + number(t.tol, places);
 }
 
@@ -120,8 +128,8 @@ public:
         last_ = reading(x);
         if (!last_.ok()) return {false, 0, last_.text};
         ++o.readings;
-        a_.say_(fit(row_.name() + ": " + (o.steps ? "step " + std::to_string(o.steps) + ", " : std::string()) +
-                    "value " + std::to_string(v) + ": " + reading_words(x, t_) + " (" + target_words(t_) + ")" +
+        a_.say_(fit(row_.name() + ": " + (o.steps ? "step " + std::to_string(o.steps) : std::string("reading")) +
+                    " at " + std::to_string(v) + ": " + reading_words(x, t_) + " (" + target_words(t_) + ")" +
                     kEscStops));
         return {true, x, ""};
     }
@@ -310,6 +318,7 @@ autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_h
     o.to = o.from;
     o.text = row.name() + " " + reading_words(c.reading, t) + " at " + std::to_string(row.value) + " (target " +
              target_words(t) + "): " + (pass ? "pass" : "FAIL");
-    if (!pass && !c.reason.empty()) o.text += ", " + c.reason;
+    // The reason, unless the reading has said it ("closed at 128").
+    if (!pass && !c.reason.empty() && c.reason != "closed at " + std::to_string(row.value)) o.text += ", " + c.reason;
     return o;
 }

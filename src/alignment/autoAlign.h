@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "instrument/session.h"
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 #include "instrument/waiter.h"
 
 // What a run needs of a row.

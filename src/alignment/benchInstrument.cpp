@@ -3,7 +3,6 @@
 #include "alignment/targetValues.h"
 #include "link/linkUi.h"
 #include "pc/pc.h"
-#include "state/BandSelect.h"
 #include "toolkit/zEventQueue.h"
 
 benchInstrument bench;
@@ -64,8 +63,7 @@ instrument::Waiter& benchInstrument::waiter() { return key_waiter; }
 void benchInstrument::load(const std::string& cfg_dir) {
     problems_.clear();
     profiles_ = instrument::load_profiles(instrument::profile_dirs(cfg_dir), problems_);
-    instrument::BandNames bands(band_str, band_str + 7);
-    targets_.load(instrument::shipped_targets_path(), cfg_dir + "/targets.txt", bands, problems_);
+    targets_.load(instrument::shipped_targets_path(), cfg_dir + "/targets.txt", problems_);
 }
 
 void benchInstrument::set(std::vector<instrument::Profile> profiles, instrument::Targets targets) {

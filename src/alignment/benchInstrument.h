@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "instrument/session.h"
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 #include "instrument/waiter.h"
 
 class benchInstrument {

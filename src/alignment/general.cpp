@@ -10,34 +10,23 @@
 #include "state/globals.h"
 
 namespace {
-char genRows[4][24] = {"TX Power         Talk  ", "Max. Deviation   Talk  ", "SQ Wide                ",
-                       "SQ Narrow              "};
-const char* const genItems[4] = {genRows[0], genRows[1], genRows[2], genRows[3]};
-const char* const genPrompts[4] = {
-    "Press PTT & adjust L:70/V:50/U:40 Watts        <Page Up/Down> or <RETURN>",
-    "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>",
-    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
-    "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>",
+const screenRow kGeneralRows[] = {
+    {valueId::txPwrHigh, 0, "Press PTT & adjust L:70/V:50/U:40 Watts        <Page Up/Down> or <RETURN>"},
+    {valueId::maxWide, 0, "Inject 1KHz 50mV, press PTT & adjust 5KHz dev. <Page Up/Down> or <RETURN>"},
+    {valueId::sqlWide, 3, "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>"},
+    {valueId::sqlNarrow, 3, "Inject 0.25uV signal, then adjust SQ level     <Page Up/Down> or <RETURN>"},
 };
-const int16_t genHot[4] = {hotLetter(genRows[0], 0), hotLetter(genRows[1], 0), hotLetter(genRows[2], 3),
-                           hotLetter(genRows[3], 3)};
-
-char toneRows[2][24] = {"CTCSS Deviation  Talk  ", "DCS  Deviation   Talk  "};
-const char* const toneItems[2] = {toneRows[0], toneRows[1]};
-const char* const tonePrompts[2] = {
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
-    "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>",
+const screenRow kToneRows[] = {
+    {valueId::ctcssWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>"},
+    {valueId::dcsWide, 0, "Press PTT & adjust 0.5 ~ 1KHz dev.             <Page Up/Down> or <RETURN>", true},
 };
-const int16_t toneHot[2] = {hotLetter(toneRows[0], 0), hotLetter(toneRows[1], 0)};
 
 // Narrow deviation indexes stand this far below the wide ones.
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
 }  // namespace
 
-const zMenuData genAlignMenu = {4, genItems, genPrompts, genHot};
-const zMenuData toneAlignMenu = {2, toneItems, tonePrompts, toneHot};
-const zBitVec16 genAlignAllowed(0x000F);
-const zBitVec16 toneAlignAllowed(0x0003);
+const screenTable generalScreen = {"general", kGeneralRows, 23, rowsOn::kMidWide};
+const screenTable toneScreen = {"tone", kToneRows, 23, rowsOn::kMidWide};
 
 namespace {
 // Channel 2 has been set; channels 1 and 3 keep their distance to it from
@@ -62,102 +51,84 @@ protected:
     using alignScreen::alignScreen;
 
     template <class Send>
-    void sendThreeChannels(Send&& send) {
+    void sendThreeChannels(Act& a, Send&& send) {
         for (int c : {1, 3, 2}) {
             d_.channel = static_cast<int16_t>(c);
-            toChannel();
+            toChannel(a);
             send(c - 1);
         }
     }
-    void toWide(int16_t wide) {
+    void toWide(Act& a, int16_t wide) {
         if (d_.wide == wide) return;
         int16_t was = d_.wide;
         d_.wide = wide;
-        if (!toChannel()) d_.wide = was;  // the radio was not switched
+        if (!toChannel(a)) d_.wide = was;  // the radio was not switched
     }
 };
 
 class GeneralScreen : public MidChannelScreen {
 public:
-    explicit GeneralScreen(allRadioData& d) : MidChannelScreen(genAlignMenu, genAlignAllowed, d) {}
+    explicit GeneralScreen(allRadioData& d) : MidChannelScreen(generalScreen, d) {}
 
 private:
-    const char* autoName() const override { return "general"; }
-    void format(int row) override {
-        switch (row) {
-            case 1: alignFormat(genRows[0], sizeof genRows[0], "%-3d", d_.txPwrHigh[1]); break;
-            case 2: alignFormat(genRows[1], sizeof genRows[1], "%-3d", d_.maxWide[1]); break;
-            case 3: alignFormat(genRows[2], sizeof genRows[2], "%-3d", d_.sqlWide); break;
-            case 4: alignFormat(genRows[3], sizeof genRows[3], "%-3d", d_.sqlNarrow); break;
-            default: break;
-        }
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
         tuneData.setToChFreq();
     }
-    void action(int row, Change how) override {
+    void action(int row, Act& a) override {
         switch (row) {
-            case 1: txPower(how); break;
-            case 2: maxDeviation(how); break;
-            case 3: squelch(how, 1); break;
-            case 4: squelch(how, 0); break;
-            default: break;
+            case 1: txPower(a); break;
+            case 2: maxDeviation(a); break;
+            case 3: squelch(a, 1); break;
+            case 4: squelch(a, 0); break;
+            default: stepValue(row, a); break;
         }
     }
     void end() override { d_.channel = 2; }
 
-    void txPower(Change how) {
+    void txPower(Act& a) {
         if (d_.wide == 0) {
-            toWide(1);
+            toWide(a, 1);
             delay(110);
         }
         const radioValue& pwr = radio_value(valueId::txPwrHigh);
         Channels before = copy(d_.txPwrHigh);
-        if (!change(d_.txPwrHigh[1], 1, how, pwr)) return;
+        if (!change(d_.txPwrHigh[1], 1, a, pwr)) return;
         carryOver(d_.txPwrHigh, txPwrHighDef, pwr.max);
-        sendThreeChannels([&](int i) { sendValue(1, pwr, before[i]); });
+        sendThreeChannels(a, [&](int i) { sendValue(a, 1, pwr, before[i]); });
     }
-    void maxDeviation(Change how) {
-        toWide(1);
+    void maxDeviation(Act& a) {
+        toWide(a, 1);
         const radioValue& wide = radio_value(valueId::maxWide);
         const radioValue& narrow = radio_value(valueId::maxNarrow);
         Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
-        if (!change(d_.maxWide[1], 2, how, wide)) return;
+        if (!change(d_.maxWide[1], 2, a, wide)) return;
         carryOver(d_.maxWide, maxWideDef, wide.max);
         followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, narrow.max);
-        sendThreeChannels([&](int i) {
-            sendValue(2, wide, wideBefore[i]);
-            sendValue(2, narrow, narrowBefore[i]);
+        sendThreeChannels(a, [&](int i) {
+            sendValue(a, 2, wide, wideBefore[i]);
+            sendValue(a, 2, narrow, narrowBefore[i]);
         });
     }
-    void squelch(Change how, int16_t wide) {
-        toWide(wide);
+    void squelch(Act& a, int16_t wide) {
+        toWide(a, wide);
         int row = wide ? 3 : 4;
         const radioValue& sql = radio_value(valueId::sqlWide, wide != 0);
         int16_t& v = valueOf(sql);
         int16_t before = v;
-        if (!change(v, row, how, sql)) return;
-        sendValue(row, sql, before);
+        if (!change(v, row, a, sql)) return;
+        sendValue(a, row, sql, before);
         delay(110);
     }
 };
 
 class ToneScreen : public MidChannelScreen {
 public:
-    explicit ToneScreen(allRadioData& d) : MidChannelScreen(toneAlignMenu, toneAlignAllowed, d) {}
+    explicit ToneScreen(allRadioData& d) : MidChannelScreen(toneScreen, d) {}
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    const char* autoName() const override { return "tone"; }
-    void format(int row) override {
-        switch (row) {
-            case 1: alignFormat(toneRows[0], sizeof toneRows[0], "%-2d", d_.ctcssWide[1]); break;
-            case 2: alignFormat(toneRows[1], sizeof toneRows[1], "%-2d", d_.dcsWide[1]); break;
-            default: break;
-        }
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -165,11 +136,13 @@ private:
         delay(110);
         toneOn_ = kNone;
     }
-    void action(int row, Change how) override {
+    void action(int row, Act& a) override {
         if (row == 1)
-            deviation(how, kCtcss, valueId::ctcssWide, ctcssWideDef);
+            deviation(a, kCtcss, valueId::ctcssWide, ctcssWideDef);
         else if (row == 2)
-            deviation(how, kDcs, valueId::dcsWide, dcsWideDef);
+            deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
+        else
+            stepValue(row, a);
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();
@@ -177,8 +150,8 @@ private:
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
-    void deviation(Change how, Tone tone, valueId wideId, const int16_t* def) {
-        if (toneOn_ != tone && sendFrame({0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
+    void deviation(Act& a, Tone tone, valueId wideId, const int16_t* def) {
+        if (toneOn_ != tone && sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
                                           static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
@@ -187,12 +160,12 @@ private:
         int16_t(&wide)[3] = d_.*wideV.three;
         int16_t(&narrow)[3] = d_.*narrowV.three;
         Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
-        if (!change(wide[1], row, how, wideV)) return;
+        if (!change(wide[1], row, a, wideV)) return;
         carryOver(wide, def, wideV.max);
         followNarrow(narrow, wide, kToneNarrowGap, narrowV.max);
-        sendThreeChannels([&](int i) {
-            sendValue(row, wideV, wideBefore[i]);
-            sendValue(row, narrowV, narrowBefore[i]);
+        sendThreeChannels(a, [&](int i) {
+            sendValue(a, row, wideV, wideBefore[i]);
+            sendValue(a, row, narrowV, narrowBefore[i]);
         });
     }
 

@@ -1,7 +1,7 @@
 #include "alignment/picklists.h"
 
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "widgets/BigMenu.h"
 

@@ -12,67 +12,34 @@
 int16_t rxVolume = 0;
 
 namespace {
-char rxRows[4][23] = {"Tune                  ", "Volume                ", "Line Out              ",
-                      "Squelch               "};
-const char* const rxItems[4] = {rxRows[0], rxRows[1], rxRows[2], rxRows[3]};
-const char* const rxPrompts[4] = {
-    "Adjust Receive Sensitivity                     <Page Up/Down> or <RETURN>",
-    "Adjust Volume level                            <Page Up/Down> or <RETURN>",
-    "Adjust Audio output                            <Page Up/Down> or <RETURN>",
-    "Adjust Squelch threshold level                 <Page Up/Down> or <RETURN>",
+const screenRow kReceiveRows[] = {
+    {valueId::rxTune, 0, "Adjust Receive Sensitivity                     <Page Up/Down> or <RETURN>"},
+    {valueId::rxVolume, 0, "Adjust Volume level                            <Page Up/Down> or <RETURN>"},
+    {valueId::lineOutWide, 0, "Adjust Audio output                            <Page Up/Down> or <RETURN>"},
+    {valueId::sqlWide, 0, "Adjust Squelch threshold level                 <Page Up/Down> or <RETURN>", true},
 };
-const int16_t rxHot[4] = {hotLetter(rxRows[0], 0), hotLetter(rxRows[1], 0), hotLetter(rxRows[2], 0),
-                          hotLetter(rxRows[3], 0)};
 }  // namespace
 
-const zMenuData receiveMenu = {4, rxItems, rxPrompts, rxHot};
-const zBitVec16 receiveAllowed(0x000F);
+const screenTable receiveScreen = {"receive", kReceiveRows, 22, rowsOn::kTestChannel};
 
 namespace {
 class ReceiveScreen : public alignScreen {
 public:
-    explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveMenu, receiveAllowed, d) {}
+    explicit ReceiveScreen(allRadioData& d) : alignScreen(receiveScreen, d) {}
 
 private:
-    const char* autoName() const override { return "receive"; }
-    void format(int row) override {
-        bool w = d_.wide != 0;
-        switch (row) {
-            case 1: alignFormat(rxRows[0], sizeof rxRows[0], "%-3d", d_.rxTune[chIndex(d_.channel)]); break;
-            case 2: alignFormat(rxRows[1], sizeof rxRows[1], "%-3d", rxVolume); break;
-            case 3: alignFormat(rxRows[2], sizeof rxRows[2], "%-2d", w ? d_.lineOutWide : d_.lineOutNarrow); break;
-            case 4: alignFormat(rxRows[3], sizeof rxRows[3], "%-3d", w ? d_.sqlWide : d_.sqlNarrow); break;
-            default: break;
-        }
+    // The volume is kept here, not in the data set.
+    Binding bind(int row) override {
+        if (row == 2) return {&rxVolume, &radio_value(valueId::rxVolume)};
+        return alignScreen::bind(row);
     }
     void start() override {
         tuneData.setToChFreq();
         delay(110);
     }
-    void action(int row, Change how) override {
-        bool wide = d_.wide != 0;
-        switch (row) {
-            case 1: send(row, how, radio_value(valueId::rxTune)); break;
-            case 2:
-                if (send(row, how, radio_value(valueId::rxVolume), &rxVolume)) delay(110);
-                break;
-            case 3:
-                if (send(row, how, radio_value(valueId::lineOutWide, wide))) delay(110);
-                break;
-            case 4:
-                if (send(row, how, radio_value(valueId::sqlWide, wide))) delay(110);
-                break;
-            default: break;
-        }
-    }
-    // The value of the data set, or the one at `held`; false when there was
-    // nothing to send.
-    bool send(int row, Change how, const radioValue& what, int16_t* held = nullptr) {
-        int16_t& v = held ? *held : valueOf(what);
-        int16_t before = v;
-        if (!change(v, row, how, what)) return false;
-        sendStep({.row = row, .what = &what, .before = before, .value = held});
-        return true;
+    // Every row sends its value alone; but Tune, each is followed by a pause.
+    void action(int row, Act& a) override {
+        if (stepValue(row, a) && row != 1) delay(110);
     }
 };
 }  // namespace

@@ -9,6 +9,6 @@ void editAdvPower();
 void editAdvTxDev();
 void editReceive();
 
-struct zMenuData;
-// The screens' rows (their texts begin with the row's label).
-extern const zMenuData genAlignMenu, toneAlignMenu, advPwrMenu, advTxDevMenu, receiveMenu;
+struct screenTable;
+// The screens' tables (alignScreen.h), in the menus' order.
+extern const screenTable generalScreen, toneScreen, powerScreen, txDevScreen, receiveScreen;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "state/bands.h"
 #include "state/radioValues.h"
 
 namespace {
@@ -106,14 +107,6 @@ void read_field(const Line& l, size_t col, Code code, int16_t& v) {
     v = code == Code::Plain ? byte : index_of(code, byte);
 }
 
-struct Band {
-    double lo, hi;
-    int16_t band;
-};
-// Inclusive and tested in this order: the first match wins.
-const Band band_ranges[] = {{29, 37, 0},   {37, 50, 1},   {134, 150, 2}, {146, 174, 3},
-                            {400, 460, 4}, {450, 490, 5}, {480, 512, 6}};
-
 bool read_frequency(int channel, const Line& l, DataFileState& state) {
     allRadioData& d = state.data;
     size_t col = std::strlen(kFrequencyKeys[channel]);
@@ -121,12 +114,11 @@ bool read_frequency(int channel, const Line& l, DataFileState& state) {
     uint32_t hz = 0;
     for (size_t c = col; c < col + 8; ++c) hz = hz * 16 + static_cast<uint32_t>(digit(l.text[c]));
     d.chFreq[channel] = hz / 1000000.0;
-    if (channel == 2)
-        for (const Band& b : band_ranges)
-            if (d.chFreq[1] >= b.lo && d.chFreq[1] <= b.hi) {
-                state.band = b.band;
-                break;
-            }
+    // The middle test frequency names the band; one in no band's range leaves it.
+    if (channel == 2) {
+        int band = band_of_frequency(d.chFreq[1]);
+        if (band >= 0) state.band = static_cast<int16_t>(band);
+    }
     return true;
 }
 

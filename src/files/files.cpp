@@ -6,15 +6,15 @@
 #include <strings.h>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
 #include "files/FileSelect.h"
 #include "files/dataFile.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
+#include "state/bands.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zEventQueue.h"
 #include "toolkit/zModal.h"
@@ -47,10 +47,8 @@ int open_data_file(const char* name) {
     int fd = dosfs::open_read(name);
     if (fd >= 0 || errno != ENOENT || std::strchr(name, '/')) return fd;
     bool band_default = false;
-    for (const char* stem : def_str) {
-        std::string def = std::string(stem) + ".DEF";
-        if (strcasecmp(def.c_str(), name) == 0) band_default = true;
-    }
+    for (int b = 0; b < kBands; ++b)
+        if (strcasecmp(band_info(b).file, name) == 0) band_default = true;
     if (!band_default) return fd;
     std::string program = dosfs::program_dir();
     std::string beside = program.empty() ? program : program + "/../share/talvo";
@@ -81,7 +79,7 @@ bool read_into(char* name, DataFileState& r) {
     dosfs::close(fd);
 
     r.data = allradiodata;
-    r.band = bandSelect.band;
+    r.band = curr_band;
     std::memcpy(r.pwrDef, txPwrHighDef, sizeof r.pwrDef);
     std::memcpy(r.maxDef, maxWideDef, sizeof r.maxDef);
     std::memcpy(r.ctcssDef, ctcssWideDef, sizeof r.ctcssDef);
@@ -96,7 +94,7 @@ bool read_into(char* name, DataFileState& r) {
 // What was read replaces the data set: nothing changes unless every line was good.
 void take(const DataFileState& r) {
     allradiodata = r.data;
-    bandSelect.band = r.band;
+    curr_band = r.band;
     std::memcpy(txPwrHighDef, r.pwrDef, sizeof r.pwrDef);
     std::memcpy(maxWideDef, r.maxDef, sizeof r.maxDef);
     std::memcpy(ctcssWideDef, r.ctcssDef, sizeof r.ctcssDef);
@@ -108,14 +106,11 @@ void take(const DataFileState& r) {
 // A file of another band than the one worked on is opened only when the
 // technician says so, asked as the discard question is.
 bool other_band_confirmed(int16_t file_band) {
-    if (file_band == bandSelect.band || file_band < 0 || file_band > 6 || bandSelect.band < 0 || bandSelect.band > 6)
-        return true;
-    std::string file = band_str[file_band], now = band_str[bandSelect.band];
-    while (!file.empty() && file.back() == ' ') file.pop_back();
-    while (!now.empty() && now.back() == ' ') now.pop_back();
+    if (file_band == curr_band || !known_band(file_band) || !known_band(curr_band)) return true;
+    const char* file = band_info(file_band).name;
     char question[128];
     std::snprintf(question, sizeof question, "The file is for %s; the band now is %s.\nOpen it and change to %s?",
-                  file.c_str(), now.c_str(), file.c_str());
+                  file, band_info(curr_band).name, file);
     zDecision ask(8, 25, question, warning_atr, 0);
     return ask.choice();
 }
@@ -126,6 +121,24 @@ int discRead(char* name) {
     if (!read_into(name, r)) return 0;
     take(r);
     return 1;
+}
+
+void name_band_defaults() { std::snprintf(curr_file, sizeof curr_file, "%s", band_info(curr_band).file); }
+
+bool read_band_defaults() {
+    name_band_defaults();
+    if (discRead(curr_file)) return true;
+    std::strcpy(curr_file, "<NONE>");
+    return false;
+}
+
+void inc_band() {
+    bool edited = data_edited != 0;
+    curr_band = static_cast<int16_t>(curr_band >= kBands - 1 || curr_band < 0 ? 0 : curr_band + 1);
+    bool read = read_band_defaults();
+    alignrecord.band(band_info(curr_band).name, curr_file);
+    // The changes are gone only once the band's defaults replaced them.
+    if (read && edited) alignrecord.discarded();
 }
 
 namespace {
@@ -188,13 +201,13 @@ void discLoad() {
             return;  // nothing of the file taken, nothing sent
         } else {
             bool edited = data_edited != 0;
-            int16_t band_before = bandSelect.band;
+            int16_t band_before = curr_band;
             take(r);
             std::snprintf(curr_file, sizeof curr_file, "%s", name);
             alignrecord.opened(full_name(name));
-            if (bandSelect.band != band_before) alignrecord.band(band_str[bandSelect.band], full_name(name));
+            if (curr_band != band_before) alignrecord.band(band_info(curr_band).name, full_name(name));
             if (edited) alignrecord.discarded();
         }
     }
-    if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(curr_band);
 }

@@ -5,6 +5,15 @@
 #include "files/dataFile.h"
 
 int discRead(char* name);  // 1 when all 37 lines were read
+
+// A change of band: curr_file names curr_band's default file; reading it
+// replaces the data set, and a file that cannot be read leaves curr_file
+// "<NONE>" (true when it was read).
+void name_band_defaults();
+bool read_band_defaults();
+// The band step of the main screen: the next band (the first after the
+// last), its defaults read and the change in the record.
+void inc_band();
 void discSave();
 void discLoad();
 

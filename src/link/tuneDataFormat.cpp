@@ -1,6 +1,7 @@
 #include "link/tuneDataFormat.h"
 
 #include "state/allRadioData.h"
+#include "state/bands.h"
 #include "state/radioValues.h"
 #include "link/radio.h"
 
@@ -51,9 +52,9 @@ Outcome send_test_frequency(uint8_t selector, uint32_t hz) {
 }  // namespace
 
 Outcome tuneDataFormat::setFreq(int16_t band) {
-    // Test frequencies of channels 1 and 3 that the radio lacks in these bands.
-    bool vhf_c = band == 3;
-    Outcome first = send_test_frequency(0x11, vhf_c ? 174000000u : 490000000u);
-    Outcome second = send_test_frequency(0x13, vhf_c ? 146000000u : 450000000u);
+    const bandInfo& b = band_info(band);
+    if (!known_band(band) || !b.sets_test_frequencies()) return Outcome::kAcknowledged;
+    Outcome first = send_test_frequency(0x11, b.test_hz[0]);
+    Outcome second = send_test_frequency(0x13, b.test_hz[1]);
     return first != Outcome::kAcknowledged ? first : second;
 }

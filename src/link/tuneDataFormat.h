@@ -19,8 +19,10 @@ public:
     // What became of the command (repeated while the radio does not take it).
     Outcome sendTuneData();
     Outcome setToChFreq();
-    // kAcknowledged when the radio took both frequencies, else what became of
-    // the first it did not take (the second is sent all the same).
+    // The test frequencies of channels 1 and 3 that the radio lacks in
+    // `band` (state/bands.h), nothing for a band that has its own.
+    // kAcknowledged when the radio took both (or nothing was sent), else
+    // what became of the first it did not take (the second is sent all the same).
     Outcome setFreq(int16_t band);
 };
 

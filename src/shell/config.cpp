@@ -12,7 +12,7 @@
 #include "pc/serial_devices.h"
 #include "shell/lead.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit/zScreenArea.h"
 

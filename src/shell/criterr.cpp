@@ -8,7 +8,7 @@
 #include "pc/dosfs.h"
 #include "pc/pc.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
 #include "toolkit/zModal.h"

@@ -1,6 +1,6 @@
 #include "shell/menus.h"
 
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 const char* const top_line[] = {" Files", " General", " Advanced", " Help"};
@@ -40,6 +40,13 @@ const zBitVec16 file_act(0x002B), general_act(0x0003), full_act(0x0007), help_ac
 namespace {
 const zBitVec* const accept[] = {&file_act, &general_act, &full_act, &help_act};
 const zMenuData menus[] = {file_menu, general_menu, full_menu, help_menu};
+
+// Each item's command, beside its text above.
+const int file_cmds[] = {kCmdOpen, kCmdSave, 0, kCmdConfigure, 0, kCmdExit};
+const int general_cmds[] = {kCmdGeneralAlignment, kCmdToneDeviation};
+const int full_cmds[] = {kCmdTxPower, kCmdTxDeviation, kCmdReceive};
+const int help_cmds[] = {kCmdAbout, kCmdChanges};
+const int* const commands[] = {file_cmds, general_cmds, full_cmds, help_cmds};
 }  // namespace
 
-const zMenSysSpec menu_spec = {mbar, menu_atr, accept, menus, initkeys};
+const zMenSysSpec menu_spec = {mbar, menu_atr, accept, menus, initkeys, commands};

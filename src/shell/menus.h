@@ -9,18 +9,19 @@ extern const zMenSysSpec menu_spec;
 extern const zMenuData mbar, file_menu, general_menu, full_menu, help_menu;
 extern const zBitVec16 file_act, general_act, full_act, help_act;
 
-// The command codes the menu bar gives for its items: menu x 256 + item.
-// Files items 3 and 5 are separators, so 259 and 261 never come.
+// The command codes the menu bar gives for its items: each item carries its
+// own (menu_spec's tables), so an item put in between renumbers nothing.
+// The codes are those of the items' first places (menu x 256 + item).
 enum Command : int {
-    kCmdOpen = zTUI::command(1, 1),              // 257
-    kCmdSave = zTUI::command(1, 2),              // 258
-    kCmdConfigure = zTUI::command(1, 4),         // 260
-    kCmdExit = zTUI::command(1, 6),              // 262
-    kCmdGeneralAlignment = zTUI::command(2, 1),  // 513
-    kCmdToneDeviation = zTUI::command(2, 2),     // 514
-    kCmdTxPower = zTUI::command(3, 1),           // 769
-    kCmdTxDeviation = zTUI::command(3, 2),       // 770
-    kCmdReceive = zTUI::command(3, 3),           // 771
-    kCmdAbout = zTUI::command(4, 1),             // 1025
-    kCmdChanges = zTUI::command(4, 2),           // 1026
+    kCmdOpen = 257,
+    kCmdSave = 258,
+    kCmdConfigure = 260,
+    kCmdExit = 262,
+    kCmdGeneralAlignment = 513,
+    kCmdToneDeviation = 514,
+    kCmdTxPower = 769,
+    kCmdTxDeviation = 770,
+    kCmdReceive = 771,
+    kCmdAbout = 1025,
+    kCmdChanges = 1026,
 };

@@ -2,12 +2,13 @@
 
 #include "alignment/benchInstrument.h"
 #include "files/Directory.h"
+#include "files/files.h"
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "state/bands.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "shell/talvo.h"
 #include "toolkit/display.h"
 
@@ -40,8 +41,7 @@ void disp_params() {
     display::set_attr(main_atr[4]);
     param_panel.disp_params();
     display::move(15, 61);
-    int16_t band = bandSelect.band;
-    display::printf("%-8.8s", band_str[(band >= 0 && band <= 6) ? band : 0]);
+    display::printf("%-8.8s", band_info(curr_band).name);
     display::set_attr(main_atr[4]);
     display::move(4, 12);
     display::printf("%s", serial_nr);
@@ -79,7 +79,7 @@ void field_action(allRadioData& d) {
         case 0:
             // The next band's defaults replace what was sent to the radio.
             if (!discard_confirmed()) break;
-            bandSelect.inc_band();
+            inc_band();
             re_display = 1;
             break;
         case 1:
@@ -89,8 +89,7 @@ void field_action(allRadioData& d) {
             break;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
-            // The two Low VHF bands are always wide.
-            if (d.wide == 0 && bandSelect.band < 2) d.wide = 1;
+            if (d.wide == 0 && band_info(curr_band).always_wide) d.wide = 1;
             re_display = 1;
             tuneData.setToChFreq();
             break;

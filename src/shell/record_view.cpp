@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zNotice.h"
 #include "toolkit/zScreenArea.h"
 #include "toolkit/zTypes.h"

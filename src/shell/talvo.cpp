@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <strings.h>
@@ -13,13 +12,15 @@
 #include "instrument/ins_file.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "files/bandBox.h"
+#include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "shell/config.h"
 #include "shell/criterr.h"
+#include "shell/instrument_words.h"
 #include "shell/lead.h"
 #include "shell/linkNotices.h"
 #include "state/globals.h"
@@ -27,7 +28,7 @@
 #include "shell/record_print.h"
 #include "shell/record_view.h"
 #include "shell/menus.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/display.h"
 #include "toolkit/zCEHandler.h"
 #include "toolkit/zEventQueue.h"
@@ -115,29 +116,9 @@ void draw_main_texts(zScreenArea& w) {
 // Set when the technician quit although the radio did not confirm the end
 // of alignment: the program's exit status then says so.
 bool quit_unconfirmed = false;
-// A record that cannot be written is said once on the message line, where it
-// stays until the next command.  True when it was said.
 // What connecting the instrument at start came to, for the message line once.
 std::string instrument_said;
 bool instrument_pending = false;
-
-// Connects the service monitor once, after the radio: an instrument that
-// cannot be reached or is not known is said once, and TALVO works without.
-void connect_instrument() {
-    instrument_pending = false;
-    const std::string address = bench.address();
-    instrument::Status s = bench.connect(address);
-    // An instrument that answered *IDN? is the one to use next time.
-    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
-    if (!s.ok()) {
-        std::string text = s.text;
-        if (text.rfind(address + ": ", 0) == 0) text.erase(0, address.size() + 2);  // named once
-        instrument_said = " Instrument " + address + ": " + text + "; working without it";
-    }
-    else if (!bench.problems().empty())
-        instrument_said = " " + bench.problems().front();
-    if (instrument_said.size() > 80) instrument_said.resize(80);
-}
 
 bool tell_message(zTUI& tui, std::string said) {
     if (said.empty()) return false;
@@ -150,6 +131,24 @@ bool tell_message(zTUI& tui, std::string said) {
     return true;
 }
 
+// Connects the service monitor once, after the radio, with the main screen
+// already up: a silent instrument is asked *IDN? for seconds, and Esc stops
+// that.  One that cannot be reached or is not known is said once, and TALVO
+// works without it.
+void connect_instrument(zTUI& tui) {
+    instrument_pending = false;
+    const std::string address = bench.address();
+    tell_message(tui, connecting_words(address));
+    pc::the_pc().flush();
+    instrument::Status s = bench.connect(address);
+    // An instrument that answered *IDN? is the one to use next time.
+    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
+    instrument_said = connected_words(address, s, bench.problems());
+    disp_params();  // the panel names the instrument
+}
+
+// A record that cannot be written is said once on the message line, where it
+// stays until the next command.  True when it was said.
 bool tell_record_problem(zTUI& tui) { return tell_message(tui, alignrecord.take_message()); }
 
 // EXit: true when the program is to end.
@@ -232,9 +231,9 @@ constexpr int16_t kOpenMainScreen = -1;
 // The band, its defaults and the radio in alignment mode.  connected: the
 // radio answered (Esc at the connection prompt goes on without it).
 int16_t connect_radio(bool& connected) {
-    if (bandSelect.edit_Band() != 0) return 1;
+    if (band_box.edit_Band() != 0) return 1;
 
-    if (discRead(curr_file) == 0) std::strcpy(curr_file, "<NONE>");
+    read_band_defaults();
 
     connected = false;
     switch (tuneStart()) {
@@ -248,13 +247,12 @@ int16_t connect_radio(bool& connected) {
             return 0;
     }
 
-    if (bandSelect.band == 3 || bandSelect.band == 5) tuneData.setFreq(bandSelect.band);
+    tuneData.setFreq(curr_band);
     delay(110);
     ModeReset();
     delay(110);
     ToneReset();
     if (other_radio()) return 0;
-    if (instrument_pending) connect_instrument();
     return kOpenMainScreen;
 }
 
@@ -274,7 +272,7 @@ void open_main_screen(Cycle& cycle, bool connected) {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_str[bandSelect.band], curr_file, radio_device().c_str());
+    if (connected) alignrecord.start(serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
 }
 
 // The main loop: each event through the menu bar, each command to its screen
@@ -374,6 +372,7 @@ int16_t talvo() {
 
     Cycle cycle;
     open_main_screen(cycle, connected);
+    if (instrument_pending) connect_instrument(*cycle.tui);
     return dispatch(cycle);
 }
 

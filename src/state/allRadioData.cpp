@@ -3,7 +3,8 @@
 #include <cstring>
 #include <initializer_list>
 
-#include "state/BandSelect.h"
+#include "state/globals.h"
+#include "state/bands.h"
 
 allRadioData allradiodata;
 
@@ -35,8 +36,7 @@ allRadioData::allRadioData() {
 
 void allRadioData::init() {
     std::memset(valid, 0, sizeof valid);
-    // The two Low VHF bands have no narrow channels.
-    if (bandSelect.band == 0 || bandSelect.band == 1) wide = 1;
+    if (band_info(curr_band).always_wide) wide = 1;
 }
 
 // Byte the radio takes for maximum-deviation index i: eleven steps in each

@@ -54,7 +54,7 @@ public:
     int16_t fskIdx;
     int16_t cursor;
 
-    // Clears the adjusted flags; the Low VHF bands are always wide.
+    // Clears the adjusted flags; a band that is always wide (Low VHF) is set wide.
     void init();
 };
 

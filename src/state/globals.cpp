@@ -9,6 +9,7 @@ int16_t re_display = 0;
 int16_t com_port = 0;
 int32_t count_10ms = 0;
 char curr_file[81] = "uhf_d.def";
+int16_t curr_band = 0;
 int16_t crit_err_flag = 0;
 std::string serial_device;
 std::string serial_lead;
@@ -31,6 +32,7 @@ void reset_globals() {
     com_port = 0;
     count_10ms = 0;
     std::strcpy(curr_file, "uhf_d.def");
+    curr_band = 0;
     crit_err_flag = 0;
     serial_device.clear();
     serial_lead.clear();

@@ -9,6 +9,7 @@ extern int16_t re_display;    // the main panel must be redrawn
 extern int16_t com_port;      // 0..3 for COM1..COM4
 extern int32_t count_10ms;    // calibration-loop rounds per hundredth
 extern char curr_file[81];    // the current data file, shown on the main screen
+extern int16_t curr_band;     // the band worked on: its entry in state/bands.h
 extern int16_t crit_err_flag; // DOS error code of a cancelled critical error
 
 // The serial device for the whole run when -d names one.

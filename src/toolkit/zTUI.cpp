@@ -104,7 +104,8 @@ int zTUI::run_menu(int menu, zEvent& ev) {
                 int r = pd.select(0);
                 ev = pd.last_event;
                 if (r >= 1 && r <= spec_.menus[menu - 1].count) {
-                    result = command(menu, r);
+                    const int* given = spec_.commands ? spec_.commands[menu - 1] : nullptr;
+                    result = given ? given[r - 1] : command(menu, r);
                 } else if (r == zMenu::kLeft) {
                     next = menu == 1 ? n : menu - 1;
                 } else if (r == zMenu::kRight) {

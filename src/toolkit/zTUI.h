@@ -30,7 +30,8 @@ public:
     // menu's opening key or a left press on its title opens it.  In a
     // pull-down Left/Right go to the previous/next menu (wrapping), Up/Down
     // move, Enter, the hot letter or a left release on an item chooses.
-    // Result: menu x 256 + item for a choice; -1 error (no menu tables);
+    // Result: the item's command for a choice (the menu set's, or menu x 256
+    // + item); -1 error (no menu tables);
     // -3 a menu closed without a choice (Esc, right button, a left press off
     // the menu, F10), a timer or Ctrl-Break (in `ev`, in a menu or not);
     // -4 the caller's event (in `ev`).  `out` is set to 0.

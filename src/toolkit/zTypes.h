@@ -72,4 +72,7 @@ struct zMenSysSpec {
     const zBitVec* const* accept;  // allowed items per menu, bar order
     const zMenuData* menus;        // pull-downs, bar order
     const uint16_t* initkeys;      // opening key per menu
+    // The command of each item per menu, bar order (0 for a separator);
+    // without them an item's command is menu x 256 + item.
+    const int* const* commands = nullptr;
 };

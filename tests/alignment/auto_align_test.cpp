@@ -11,7 +11,7 @@
 #include "alignment/benchInstrument.h"
 #include "fixture.h"
 #include "instrument/fake_scpi.h"
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using namespace instrument;
 
@@ -37,7 +37,7 @@ Target target(const std::string& line) {
     Targets t;
     std::vector<Target> out;
     std::vector<std::string> problems;
-    t.parse(line + "\n", "targets.txt", {"UHF D"}, out, problems);
+    t.parse(line + "\n", "targets.txt", out, problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     return out.empty() ? Target{} : out[0];
 }
@@ -352,4 +352,27 @@ TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
     EXPECT_EQ(b.log[0], "step 160");
     EXPECT_EQ(b.log[1], "read 160");
     EXPECT_EQ(std::count(b.log.begin(), b.log.end(), "read 150"), 0) << "the radio's own value is never read";
+}
+
+// The longest label in narrow, with a target of three decimals: every line
+// of the run fits the message line whole, "<Esc> stops" included.
+TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
+    Bench b;
+    b.value = 2;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoRow row = b.row("5TOne Deviation");
+    row.band = "Narrow";
+    row.max = 15;
+    // 0.25 W a step: 3.75 W at 15; aim at 1.875 +/- 0.125.
+    autoOutcome o = runner().align(row, target("deviation \"5TOne Deviation\" * 1.875 0.125 W power"), 440.5e6);
+    EXPECT_NE(o.kind, autoOutcome::kFault) << o.text;
+    ASSERT_GE(said.size(), 3u);
+    for (const std::string& s : said) {
+        EXPECT_LE(s.size(), 80u) << s;
+        EXPECT_TRUE(s.ends_with("<Esc> stops")) << s;
+    }
+    EXPECT_NE(std::find(said.begin(), said.end(), "Measuring 5TOne Deviation, Narrow at 2 ...   <Esc> stops"),
+              said.end());
+    EXPECT_EQ(autoAlign::target_words(target("deviation \"DTMF Deviation\" * 1.875 0.125 W power")), "1.875 +/- 0.125");
 }

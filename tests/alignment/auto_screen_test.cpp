@@ -15,7 +15,7 @@
 #include "alignment/targetValues.h"
 #include "instrument/fake_scpi.h"
 #include "screen_fixture.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
 #include "state/alignRecord.h"
 #include "tempdir.h"
 
@@ -40,7 +40,7 @@ protected:
     void SetUp() override {
         ScreenTest::SetUp();
         pc.keep_frames = true;
-        bandSelect.band = 5;  // UHF D
+        curr_band = 5;  // UHF D
         for (int16_t& v : allradiodata.txPwrHigh) v = 100;
         allradiodata.sqlWide = 50;
         start_dir = dir.path();
@@ -66,7 +66,7 @@ protected:
         Targets t(target_values);
         std::vector<Target> lines;
         std::vector<std::string> problems;
-        t.parse(targets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+        t.parse(targets, "targets.txt", lines, problems);
         ASSERT_TRUE(problems.empty()) << problems.front();
         t.set(lines, {});
         bench.set({p}, t);
@@ -221,10 +221,10 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
     EXPECT_EQ(allradiodata.sqlWide, 120);
     // Each run's results stay in a box until a key: a line a row.
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows aligned"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W     40.0 +/- 1.0 W"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation  0                                              no target"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Power        100 -> 160 40.0 W    40.0 +/- 1.0 W"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Max. Deviation  0                                               no target"));
     EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows pass"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open       open                  3  pass"))
+    EXPECT_TRUE(testing_talvo::shown(pc, "SQ Wide         120        open      open                    3  pass"))
         << "verified a step either side, and back";
     EXPECT_EQ(trimmed(message()), "General Alignment, Wide: 2 of 2 rows pass");
     std::string rec = record_after_start();
@@ -310,7 +310,7 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
     Targets t(target_values);
     std::vector<Target> lines;
     std::vector<std::string> problems;
-    t.parse(kTargets, "targets.txt", instrument::BandNames(band_str, band_str + 7), lines, problems);
+    t.parse(kTargets, "targets.txt", lines, problems);
     ASSERT_TRUE(problems.empty()) << problems.front();
     t.set(lines, {});
     bench.set({p}, t);
@@ -450,8 +450,9 @@ TEST_F(AutoScreen, EscBetweenTwoRowsStopsF6) {
     const int16_t ctcss = allradiodata.ctcssWide[c];
     later(F6);
     editAdvTxDev();
-    EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 1 rows aligned, stopped"));
-    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation                                                stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "TX Deviation, Wide: 1 of 2 rows aligned, stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "CTCSS Deviation 0                    0.75 +/- 0.25 kHz       0  stopped"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "DCS Deviation                                                   not run"));
     EXPECT_EQ(allradiodata.ctcssWide[c], ctcss);
     for (const std::string& f : frames())
         EXPECT_EQ(f.rfind("B4 00 03 54", 0), std::string::npos) << "a CTCSS level went out: " << f;

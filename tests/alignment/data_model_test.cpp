@@ -3,7 +3,7 @@
 #include <string>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "state/globals.h"
 #include "fixture.h"
 #include "link/tuneDataFormat.h"
 
@@ -67,7 +67,7 @@ class InitTest : public TalvoTest, public ::testing::WithParamInterface<InitCase
 
 TEST_P(InitTest, ClearsEveryAdjustedFlagAndKeepsLowVhfWide) {
     const InitCase& c = GetParam();
-    bandSelect.band = c.band;
+    curr_band = c.band;
     allradiodata.wide = c.wide_before;
     std::memset(allradiodata.valid, 0xFF, sizeof allradiodata.valid);
     allradiodata.txPwrHigh[1] = 77;

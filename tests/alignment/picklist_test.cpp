@@ -3,7 +3,7 @@
 #include "alignment/picklists.h"
 #include "state/allRadioData.h"
 #include "fixture.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zEventQueue.h"
 
 using namespace pc::key;

@@ -8,7 +8,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 

@@ -7,7 +7,7 @@
 #include "state/allRadioData.h"
 #include "fixture.h"
 #include "link/radio.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 

@@ -2,8 +2,19 @@
 # scripts/demo --bench: TALVO and the simulator's bench view side by side.
 # With PTT held, Page Up on General/TX Power raises the power the bench view
 # reads; SIGUSR2 releases PTT (nothing is transmitted), SIGUSR1 keys it again.
+# The demo's files are the test's own (TALVO_DEMO_DIR, TALVO_DEMO_LOG): the
+# build tree's demo directory and frame log stay as they were.
 source "$(dirname "$0")/lib.bash"
 DEMO="$(cd "$(dirname "$0")/../.." && pwd)/scripts/demo"
+SIM_LOG="$E2E_DIR/demo-sim.log"
+
+# demo_files: what the build tree's own demo files are now (names, sizes,
+# modification times), or that they are not there.
+demo_files() {
+  if [ -d "$BUILD/demo" ]; then find "$BUILD/demo" -printf '%P %y %s %T@\n' | sort; else echo "no demo directory"; fi
+  if [ -e "$BUILD/qm4400-sim.log" ]; then stat -c '%s %y' "$BUILD/qm4400-sim.log"; else echo "no frame log"; fi
+}
+demo_files >"$E2E_DIR/demo-files.before"
 
 # The demo's own tmux server goes with the test.
 demo_cleanup() {
@@ -16,7 +27,7 @@ demo_cleanup() {
 trap demo_cleanup EXIT
 
 tmux -f /dev/null new-session -d -s "$SESSION" -x 130 -y 25 \
-  "TALVO_BUILD_DIR='$BUILD' '$DEMO' --bench --ptt held --announce-delay 300 --unit-seed 7; echo DEMO-EXIT=\$?; sleep 30"
+  "TALVO_BUILD_DIR='$BUILD' TALVO_DEMO_DIR='$E2E_DIR/demo' TALVO_DEMO_LOG='$SIM_LOG' '$DEMO' --bench --ptt held --announce-delay 300 --unit-seed 7; echo DEMO-EXIT=\$?; sleep 30"
 tmux set -sg escape-time 0
 
 # power: the RF power the bench view shows, in W.
@@ -69,4 +80,14 @@ keys F10 Up Enter
 wait_for "Quit and Save data to Radio?"
 keys Enter
 wait_for "DEMO-EXIT=0" 10
+
+# The session went into the test's own files ...
+grep -q "stored in radio" "$E2E_DIR/demo/records/QM440001.log" ||
+  fail "no record of the session in TALVO_DEMO_DIR: $(ls -R "$E2E_DIR/demo" 2>&1)"
+[ -f "$E2E_DIR/demo/TALVO.CFG" ] || fail "no TALVO.CFG in TALVO_DEMO_DIR"
+grep -q "D4 00 01 D5" "$SIM_LOG" || fail "the end command is not in TALVO_DEMO_LOG"
+# ... and none into the build tree's.
+demo_files >"$E2E_DIR/demo-files.after"
+diff "$E2E_DIR/demo-files.before" "$E2E_DIR/demo-files.after" >"$E2E_DIR/demo-files.diff" ||
+  fail "the build tree's demo files changed: $(cat "$E2E_DIR/demo-files.diff")"
 echo "bench demo: ok"

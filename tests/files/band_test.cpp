@@ -2,6 +2,7 @@
 
 #include <filesystem>
 
+#include "files/bandBox.h"
 #include "toolkit/zEventQueue.h"
 
 namespace {
@@ -26,9 +27,9 @@ protected:
 }  // namespace
 
 TEST_F(BandBox, ShowsTheSevenBandsWithTheCurrentOneHighlighted) {
-    bandSelect.band = 4;
+    curr_band = 4;
     pc.key(pc::key::Esc);
-    EXPECT_EQ(bandSelect.edit_Band(), 1);
+    EXPECT_EQ(band_box.edit_Band(), 1);
     const auto& s = pc.last_frame();
     EXPECT_EQ(s.text(7, 38, 10), "Freq. Band");
     const uint8_t h = menu2_atr[0] ? 0xC4 : 0xCD;  // the set's frame style
@@ -59,13 +60,13 @@ TEST_F(BandBox, KeysMoveTheHighlightWithoutWrapping) {
         {5, {pc::key::Tab, pc::key::PgDn}, 5},
     };
     for (auto& c : cases) {
-        bandSelect.band = c.start;
+        curr_band = c.start;
         for (uint16_t k : c.keys) pc.key(k);
         pc.key(pc::key::Enter);
-        EXPECT_EQ(bandSelect.edit_Band(), 0);
+        EXPECT_EQ(band_box.edit_Band(), 0);
         EXPECT_EQ(highlighted(), c.band);
-        EXPECT_EQ(bandSelect.band, c.band);
-        EXPECT_EQ(std::string(curr_file), std::string(def_str[c.band]) + ".DEF");
+        EXPECT_EQ(curr_band, c.band);
+        EXPECT_EQ(std::string(curr_file), std::string(band_info(c.band).file));
     }
 }
 
@@ -73,12 +74,12 @@ TEST_F(BandBox, EscStillTakesTheHighlightedBandAndRestoresTheScreen) {
     pc.key(pc::key::Down);
     pc.key(pc::key::Down);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(bandSelect.edit_Band(), 1);
-    EXPECT_EQ(bandSelect.band, 2);
+    EXPECT_EQ(band_box.edit_Band(), 1);
+    EXPECT_EQ(curr_band, 2);
     EXPECT_STREQ(curr_file, "VHF_A.DEF");
     EXPECT_EQ(pc.video.dump(), before.dump());
     EXPECT_EQ(pc.video.at(10, 40).attr, 0x17);
-    EXPECT_EQ(bandSelect.box, nullptr);
+    EXPECT_EQ(band_box.box, nullptr);
 }
 
 TEST_F(BandBox, LeftPressOnANameMovesTheHighlightElsewhereNothing) {
@@ -88,49 +89,49 @@ TEST_F(BandBox, LeftPressOnANameMovesTheHighlightElsewhereNothing) {
     pc.mouse(pc::kLeftDown, 40, 15, 1);  // bottom frame
     pc.mouse(pc::kLeftDown, 36, 7, 1);   // top frame
     pc.key(pc::key::Enter);
-    EXPECT_EQ(bandSelect.edit_Band(), 0);
-    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_EQ(band_box.edit_Band(), 0);
+    EXPECT_EQ(curr_band, 5);
 }
 
 TEST_F(BandBox, RightPressAnywhereAccepts) {
-    bandSelect.band = 3;
+    curr_band = 3;
     pc.mouse(pc::kRightDown, 2, 22, 2);
-    EXPECT_EQ(bandSelect.edit_Band(), 0);
-    EXPECT_EQ(bandSelect.band, 3);
+    EXPECT_EQ(band_box.edit_Band(), 0);
+    EXPECT_EQ(curr_band, 3);
     EXPECT_STREQ(curr_file, "VHF_C.DEF");
 }
 
 TEST_F(BandBox, TimerCtrlBreakAndTheRightReleasePassTheBoxBy) {
-    bandSelect.band = 2;
+    curr_band = 2;
     zEQ.set_timer(1);
     pc.ctrl_break();
     pc.mouse(pc::kRightUp, 40, 10);
     pc.key(pc::key::Down, pc.clock() + 50);  // after the timer's tick
     pc.key(pc::key::Enter, pc.clock() + 50);
-    EXPECT_EQ(bandSelect.edit_Band(), 0);
-    EXPECT_EQ(bandSelect.band, 3);
+    EXPECT_EQ(band_box.edit_Band(), 0);
+    EXPECT_EQ(curr_band, 3);
 }
 
 using NextBand = FilesTest;
 
 TEST_F(NextBand, FromTheLastBandGoesToTheFirstAndReadsItsDefaults) {
-    bandSelect.band = 6;
-    bandSelect.inc_band();
-    EXPECT_EQ(bandSelect.band, 0);
+    curr_band = 6;
+    inc_band();
+    EXPECT_EQ(curr_band, 0);
     EXPECT_STREQ(curr_file, "LVHF_A.DEF");
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 33.0);
-    bandSelect.inc_band();
-    EXPECT_EQ(bandSelect.band, 1);
+    inc_band();
+    EXPECT_EQ(curr_band, 1);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 43.5);
 }
 
 TEST_F(NextBand, UnreadableDefaultFileShowsNoneAndKeepsTheStep) {
     std::filesystem::create_directory("VHF_A.DEF");  // there, but no file to read
-    bandSelect.band = 1;
+    curr_band = 1;
     allradiodata.chFreq[1] = 43.5;
     pc.keys(" ");
-    bandSelect.inc_band();
-    EXPECT_EQ(bandSelect.band, 2);
+    inc_band();
+    EXPECT_EQ(curr_band, 2);
     EXPECT_STREQ(curr_file, "<NONE>");
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 43.5);
 }

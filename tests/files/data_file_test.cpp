@@ -55,9 +55,9 @@ TEST_F(DataFileWriter, DataSetReadAndSavedWithoutAdjustmentHasOnlyFrequenciesAnd
 
 TEST_F(DataFileWriter, EveryValueRecordedWritesTheShippedFileBackByteForByte) {
     for (int band = 0; band < 7; ++band) {
-        ASSERT_EQ(read_text(shipped(band)), 1) << def_str[band];
+        ASSERT_EQ(read_text(shipped(band)), 1) << band_info(band).file;
         set_all_valid(allradiodata);
-        EXPECT_EQ(data_file_text(allradiodata), shipped(band)) << def_str[band];
+        EXPECT_EQ(data_file_text(allradiodata), shipped(band)) << band_info(band).file;
     }
 }
 
@@ -142,7 +142,7 @@ TEST_F(DataFileReader, ReadsValuesIntoTheDataSetAndTheReferenceValues) {
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[0], 490.0);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[2], 450.0);
-    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_EQ(curr_band, 5);
     EXPECT_EQ(allradiodata.txPwrHigh[1], 0xb0);
     EXPECT_EQ(allradiodata.maxWide[0], 90);
     EXPECT_EQ(allradiodata.ctcssNarrow[2], 12);
@@ -162,7 +162,7 @@ TEST_F(DataFileReader, BlankFieldsKeepTheValuesInMemory) {
     ASSERT_EQ(read_text(blank_file("1d34ce80", "1c03a180", "1ad27480", "b420,3\n")), 1);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
     EXPECT_EQ(allradiodata.setting20, 3);
-    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_EQ(curr_band, 5);
     allradiodata.chFreq[0] = before.chFreq[0], allradiodata.chFreq[1] = before.chFreq[1];
     allradiodata.chFreq[2] = before.chFreq[2], allradiodata.setting20 = before.setting20;
     EXPECT_EQ(data_file_text(allradiodata), data_file_text(before));
@@ -182,9 +182,9 @@ TEST_F(DataFileReader, BandComesFromTheMiddleFrequencyByTheOrderedRanges) {
         {"05f5e100", 6},  // 100.0: no band, stays as it was
     };
     for (auto& c : cases) {
-        bandSelect.band = 6;
+        curr_band = 6;
         ASSERT_EQ(read_text(blank_file("00000000", c.mid, "00000000")), 1) << c.mid;
-        EXPECT_EQ(bandSelect.band, c.band) << c.mid;
+        EXPECT_EQ(curr_band, c.band) << c.mid;
     }
 }
 
@@ -251,7 +251,7 @@ TEST_F(DataFileReader, ShortOrBadFileShowsItsNoticeAndChangesNothing) {
     mark_adjusted("TX Power", "13");
     allradiodata.txPwrHigh[0] = 0x11;
     data_edited = 1;
-    bandSelect.band = 1;
+    curr_band = 1;
     std::string before = data_file_text(allradiodata);
     int16_t def_before = txPwrHighDef[0];
 
@@ -269,7 +269,7 @@ TEST_F(DataFileReader, ShortOrBadFileShowsItsNoticeAndChangesNothing) {
         EXPECT_NE(pc.last_frame().dump().find("Problem reading from file"), std::string::npos);
         EXPECT_EQ(data_file_text(allradiodata), before);
         EXPECT_EQ(adjusted_channels("TX Power"), "13");
-        EXPECT_EQ(bandSelect.band, 1);
+        EXPECT_EQ(curr_band, 1);
         EXPECT_EQ(txPwrHighDef[0], def_before);
         EXPECT_EQ(data_edited, 1);
     }
@@ -290,10 +290,10 @@ TEST_F(DataFileReader, MissingFileShowsItsNameInTheNotice) {
 TEST_F(DataFileReader, ShippedDefaultFilesReadBackIntoTheirOwnBands) {
     const double range[7][2] = {{29, 37}, {37, 50}, {134, 150}, {146, 174}, {400, 460}, {450, 490}, {480, 512}};
     for (int band = 0; band < 7; ++band) {
-        bandSelect.band = static_cast<int16_t>((band + 3) % 7);
-        std::string name = std::string(def_str[band]) + ".DEF";  // found beside the program, not here
+        curr_band = static_cast<int16_t>((band + 3) % 7);
+        std::string name = std::string(band_info(band).file);  // found beside the program, not here
         ASSERT_EQ(discRead(name.data()), 1) << name;
-        EXPECT_EQ(bandSelect.band, band) << name;
+        EXPECT_EQ(curr_band, band) << name;
         EXPECT_GT(allradiodata.chFreq[0], allradiodata.chFreq[1]);
         EXPECT_GT(allradiodata.chFreq[1], allradiodata.chFreq[2]);
         for (double f : allradiodata.chFreq) {
@@ -308,12 +308,12 @@ TEST_F(DataFileReader, ShippedDefaultFilesReadBackIntoTheirOwnBands) {
 // first Page Up.
 TEST_F(DataFileReader, ShippedDefaultFilesStartEveryValueInsideItsScreensRange) {
     for (int band = 0; band < 7; ++band) {
-        ASSERT_EQ(read_text(shipped(band)), 1) << def_str[band];
+        ASSERT_EQ(read_text(shipped(band)), 1) << band_info(band).file;
         const allRadioData& d = allradiodata;
         auto within = [&](const int16_t* v, int n, int max, const char* what) {
             for (int k = 0; k < n; ++k) {
-                EXPECT_GE(v[k], 0) << def_str[band] << " " << what;
-                EXPECT_LE(v[k], max) << def_str[band] << " " << what;
+                EXPECT_GE(v[k], 0) << band_info(band).file << " " << what;
+                EXPECT_LE(v[k], max) << band_info(band).file << " " << what;
             }
         };
         for (const int16_t* levels : {d.dtmfWide, d.dtmfNarrow, d.toneWide, d.toneNarrow, d.fskWide, d.fskNarrow})

@@ -9,12 +9,12 @@
 #include <string>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
+#include "state/bands.h"
 #include "files/FileSelect.h"
 #include "files/files.h"
 #include "pc/dosfs.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 class FilesTest : public BenchTest {
 protected:
@@ -26,7 +26,7 @@ protected:
     }
     // The shipped default file of a band, as bytes.
     static std::string shipped(int band) {
-        auto bytes = TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/" + def_str[band] + ".DEF");
+        auto bytes = TempDir::read(std::string(TALVO_DATA_BUILD_DIR) + "/" + band_info(band).file);
         return std::string(bytes.begin(), bytes.end());
     }
     static std::string file_text(const std::string& name) {

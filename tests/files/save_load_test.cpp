@@ -164,7 +164,7 @@ TEST_F(SaveLoad, SavePatternCarriesOverToTheNextSave) {
 using OpenFile = SaveLoad;
 
 TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
-    bandSelect.band = 5;
+    curr_band = 5;
     TempDir::write("uhf_d.def", shipped(5));
     TempDir::write("other.adj", std::string("x"));
     for (int i = 0; i < 1; ++i) pc.key(pc::key::Down);  // ".." then uhf_d.def
@@ -173,7 +173,7 @@ TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
     EXPECT_EQ(pc.frames[0].text(10, 37, 12), "*.def       ");
     EXPECT_EQ(pc.frames[0].text(9, 15, 12), "<Files -  2>");
     EXPECT_STREQ(curr_file, "uhf_d.def");
-    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_EQ(curr_band, 5);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
     EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 1D 34 CE 80 6A", "B4 00 06 13 1A D2 74 80 AD"}));
     EXPECT_EQ(pc.video.dump(), before.dump());
@@ -182,7 +182,7 @@ TEST_F(OpenFile, ChosenFileIsReadAndBecomesCurrentThenBand5GetsItsFrequencies) {
 // Opening a VHF C file while aligning UHF D asks first, where and as the
 // discard question asks.
 TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
-    bandSelect.band = 5;
+    curr_band = 5;
     TempDir::write("vhf_c.def", shipped(3));
     allradiodata.chFreq[1] = 470.0;
     const allRadioData held = allradiodata;
@@ -201,7 +201,7 @@ TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
     EXPECT_EQ(asked.at(9, 27).attr, warning_atr[1]);
     EXPECT_EQ(asked.text(12, 43, 2), "OK");
     // No: nothing of the file, nothing sent (UHF D's frequencies neither).
-    EXPECT_EQ(bandSelect.band, 5);
+    EXPECT_EQ(curr_band, 5);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
     EXPECT_EQ(adjusted_channels("TX Power"), adjusted_channels(value_named("TX Power"), held));
     EXPECT_EQ(allradiodata.txPwrHigh[1], held.txPwrHigh[1]);
@@ -214,7 +214,7 @@ TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
     pc.key(pc::key::Enter);
     pc.key(pc::key::Enter);
     discLoad();
-    EXPECT_EQ(bandSelect.band, 3);
+    EXPECT_EQ(curr_band, 3);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 160.0);
     EXPECT_EQ(adjusted_channels("TX Power"), "");
     EXPECT_STREQ(curr_file, "vhf_c.def");
@@ -222,7 +222,7 @@ TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
 }
 
 TEST_F(OpenFile, CancelledDialogStillSendsTheBand3Frequencies) {
-    bandSelect.band = 3;
+    curr_band = 3;
     pc.key(pc::key::Esc);
     discLoad();
     EXPECT_STREQ(curr_file, "uhf_d.def");
@@ -230,7 +230,7 @@ TEST_F(OpenFile, CancelledDialogStillSendsTheBand3Frequencies) {
 }
 
 TEST_F(OpenFile, BadFileLeavesTheCurrentFileAndOtherBandsSendNothing) {
-    bandSelect.band = 2;
+    curr_band = 2;
     TempDir::write("bad.def", std::string("nothing\n"));
     pc.key(pc::key::Down);
     pc.key(pc::key::Enter);

@@ -5,7 +5,6 @@
 #include <filesystem>
 
 #include "instrument/profile.h"
-#include "instrument/targets.h"
 #include "tempdir.h"
 
 using namespace instrument;
@@ -149,28 +148,4 @@ TEST(ProfileLookup, TheShippedSimulatorProfileReadsAndIsFoundBesideTheProgram) {
     ASSERT_TRUE(p) << "share/talvo/instruments/qm4400-sim.ins beside the tests' bin/";
     for (Measure m : {Measure::kPower, Measure::kDeviation, Measure::kSinad, Measure::kSquelch, Measure::kCarrier})
         EXPECT_TRUE(p->spec(m).present) << measure_name(m);
-}
-
-TEST(ProfileLookup, EveryShippedTargetCanBeMeasuredWithTheSimulatorsProfileWithinItsCap) {
-    std::vector<std::string> errors;
-    std::vector<Profile> all = load_profiles(profile_dirs("/nonexistent-cfg"), errors);
-    const Profile* p = find_profile(all, "TALVO,QM4400-SIM bench monitor,12345678,1.0");
-    ASSERT_TRUE(p);
-    Targets targets;
-    std::vector<std::string> problems;
-    targets.load(shipped_targets_path(), "", {"UHF D"}, problems);
-    ASSERT_EQ(problems, std::vector<std::string>{});
-    std::string error;
-    ASSERT_FALSE(targets.all().empty());
-    for (const Target& t : targets.all()) {
-        SCOPED_TRACE(t.row);
-        const MeasureSpec& spec = p->spec(t.measure);
-        ASSERT_TRUE(spec.present);
-        std::string out;
-        for (const std::string& c : spec.setup) EXPECT_TRUE(expand(c, t.options, 450e6, out, error)) << error;
-        EXPECT_TRUE(expand(spec.query, t.options, 450e6, out, error)) << error;
-        if (t.options.count("level_dbm")) {
-            EXPECT_LE(std::stod(t.options.at("level_dbm")), *p->level_max_dbm);
-        }
-    }
 }

@@ -166,6 +166,8 @@ if [ "${1:-}" = "--self-test" ]; then
   for plant in 'link/radio.h:#include "shell/talvo.h"' 'state/globals.h:#include "link/radio.h"' \
                'files/Path.cpp:#include "alignment/alignScreen.h"' 'pc/pc.h:#include "toolkit/zTypes.h"' \
                'main.cpp:#include "link/radio.h"' \
+               'link/radio.cpp:#include "toolkit/zNotice.h"' 'link/linkUi.h:#include "widgets/BigMenu.h"' \
+               'state/globals.h:#include "toolkit/zTypes.h"' 'state/allRadioData.cpp:#include "widgets/Number_editor.h"' \
                'toolkit/zTUI.cpp:#include <curses.h>' 'shell/talvo.cpp:#include <ncursesw/curses.h>' \
                'widgets/BigMenu.cpp:#  include <ncurses.h>' 'link/radio.cpp:#include <termios.h>' \
                'main.cpp:#include <sys/ioctl.h>'; do
@@ -201,7 +203,7 @@ if [ "${1:-}" = "--self-test" ]; then
     ar q "$tmp/build/libtalvo_$1.a" "$tmp/planted.o" 2>/dev/null
   }
   for plant in 'state|void disp_params();|disp_params()' 'link|void editGeneral();|editGeneral()' \
-               'files|void editReceive();|editReceive()'; do
+               'files|void editReceive();|editReceive()' 'state|int zHotIndex(const char*, short);|zHotIndex("", 0)'; do
     IFS='|' read -r layer decl call <<<"$plant"
     plant_call "$layer" "$decl" "$call"
     # Refused, and for that call.
@@ -209,9 +211,9 @@ if [ "${1:-}" = "--self-test" ]; then
       echo "planted call $call in $layer/ was not caught" >&2; cat "$tmp/said" >&2; exit 1
     fi
   done
-  # A call down is the order's: the state calling the toolkit.
-  plant_call state 'int zHotIndex(const char*, short);' 'zHotIndex("", 0)'
-  check_calls "$src" "$tmp/build" || { echo "a planted call from state/ down to the toolkit was refused" >&2; exit 1; }
+  # A call down is the order's: the state calling the PC.
+  plant_call state 'namespace dosfs { int crit_code(int, bool); }' 'dosfs::crit_code(0, false)'
+  check_calls "$src" "$tmp/build" || { echo "a planted call from state/ down to the PC was refused" >&2; exit 1; }
   echo "every planted call up or beside was caught; a call down was let through"
   exit 0
 fi

@@ -9,7 +9,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/allRadioData.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 using sim::hex;
 

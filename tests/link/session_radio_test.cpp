@@ -2,7 +2,7 @@
 // or the radio announced itself again, it is greeted and its serial number
 // read before it gets anything else.
 #include "link_fixture.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 const char kFrame[] = "B4 00 03 01 01 B9";

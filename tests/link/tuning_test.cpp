@@ -57,13 +57,12 @@ TEST_F(TuningTest, ChannelAndBandwidthGoOutAsOneCommand) {
     EXPECT_EQ(tuneData.value, 1);
 }
 
-TEST_F(TuningTest, TestFrequenciesOfBand5AndOfEveryBandButBand3) {
-    for (int16_t band : {5, 0}) {
-        tuneData.setFreq(band);
-        auto f = frames();
-        ASSERT_GE(f.size(), 2u);
-        EXPECT_EQ(f[f.size() - 2], "B4 00 06 11 1D 34 CE 80 6A");
-        EXPECT_EQ(f[f.size() - 1], "B4 00 06 13 1A D2 74 80 AD");
+TEST_F(TuningTest, TestFrequenciesOfUhfDAndNoneForABandWithItsOwn) {
+    EXPECT_EQ(tuneData.setFreq(5), Outcome::kAcknowledged);
+    EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 1D 34 CE 80 6A", "B4 00 06 13 1A D2 74 80 AD"}));
+    for (int16_t band : {0, 1, 2, 4, 6}) {
+        EXPECT_EQ(tuneData.setFreq(band), Outcome::kAcknowledged) << band;
+        EXPECT_EQ(frames().size(), 2u) << band;
     }
     EXPECT_EQ(tuneData.command, 0);  // the record is not touched
 }

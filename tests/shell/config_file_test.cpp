@@ -9,7 +9,7 @@
 #include "pc/dosfs.h"
 #include "shell/config.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 static testing_talvo::Reset reset_config([] {

@@ -6,7 +6,7 @@
 #include "shell/config.h"
 #include "shell/lead.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 class ConfigureDialog : public TalvoTest {
 protected:

@@ -6,7 +6,7 @@
 #include "pc/dosfs.h"
 #include "shell/criterr.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zCEHandler.h"
 
 namespace {

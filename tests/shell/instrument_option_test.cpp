@@ -30,18 +30,25 @@ protected:
         std::filesystem::create_directory("instruments");
         std::ofstream("instruments/bench.ins") << kProfile;
     }
-    int run(std::vector<std::string> args) {
+    struct Key {
+        uint16_t word;
+        int32_t at;  // hundredths
+    };
+    // The band chosen, `keys` on their way (while the instrument is tried),
+    // then Files/EXit at `exit_at`.
+    int run(std::vector<std::string> args, std::initializer_list<Key> keys = {}, int32_t exit_at = 400) {
         args.insert(args.begin(), "talvo");
         std::vector<char*> argv;
         for (auto& a : args) argv.push_back(a.data());
         argv.push_back(nullptr);
         pc.key(pc::key::Enter);  // band: Low VHF A
-        pc.key(pc::key::AltF, 400);
+        for (Key k : keys) pc.key(k.word, k.at);
+        pc.key(pc::key::AltF, exit_at);
         pc.key(pc::key::of_char('x'));
         return talvo_run(static_cast<int>(args.size()), argv.data());
     }
     // The screen as it stood when the menu was opened.
-    const pc::Video& main_screen() const { return pc.frames.at(1); }
+    const pc::Video& main_screen() const { return pc.frames.at(pc.frames.size() - 2); }
     static std::string file(const char* name) {
         std::ifstream in(name);
         if (!in) return "(none)";
@@ -49,6 +56,9 @@ protected:
         s << in.rdbuf();
         return s.str();
     }
+
+    // The message line's highlight in the monochrome colours (no TALVO.CFG).
+    static constexpr uint8_t kSaid = 0x70;
 
     TempDir dir;
     sim::RadioEngine engine{"QM440777"};
@@ -105,4 +115,49 @@ TEST_F(InstrumentOption, NoneForgetsTheRememberedInstrumentAndConnectsToNothing)
     EXPECT_EQ(file("TALVO.INS"), "(none)");
     EXPECT_EQ(scpi.connections(), 0);
     EXPECT_EQ(main_screen().text(6, 66, 14), "none          ");
+}
+
+
+// The radio is in alignment mode about 3 s into the run (on the PC's clock),
+// and the instrument is asked *IDN? then: a key at 3.3 s comes while it is
+// awaited (2 s for the profiles here).
+constexpr int32_t kWhileAsked = 330;
+
+TEST_F(InstrumentOption, WhileTheInstrumentIsAskedTheMainScreenIsUpAndSaysWhere) {
+    // It answers after a second, long after the screen was drawn.
+    FakeScpi scpi([](const std::string& line) {
+        FakeScpi::Answer a = FakeScpi::standard("TALVO Bench,QM4400-SIM,7,1.0")(line);
+        if (line == "*IDN?") a.delay_ms = 1000;
+        return a;
+    });
+    EXPECT_EQ(run({"-i" + scpi.address()}, {{pc::key::of_char('a'), kWhileAsked}}, 500), 0);
+    const pc::Video& asked = pc.frames.at(1);
+    EXPECT_EQ(asked.text(0, 0, 30), " Files  General  Advanced  Hel");
+    EXPECT_EQ(asked.text(2, 20, 36), "QM-4400 Alignment Software -- v 1.30");
+    EXPECT_EQ(asked.text(4, 0, 20), "Serial No   QM440777");
+    EXPECT_EQ(asked.text(6, 54, 26), "Instrument  none          ");
+    EXPECT_EQ(asked.text(15, 50, 19), "Freq Band: Low VHF ");
+    std::string connecting = " Connecting to " + scpi.address() + " ...";
+    EXPECT_EQ(asked.text(24), connecting + std::string(80 - connecting.size(), ' '));
+    EXPECT_EQ(asked.at(24, 1).attr, kSaid);
+    // Once it answered: its name on the panel and the status line as always.
+    EXPECT_EQ(main_screen().text(6, 54, 26), "Instrument  Bench monitor ");
+    EXPECT_EQ(main_screen().text(24, 0, 37), "  <Space> for change Test Parameters ");
+    EXPECT_EQ(file("TALVO.INS"), scpi.address() + "\n");
+}
+
+TEST_F(InstrumentOption, EscWhileTheInstrumentIsAskedStopsAtOnceAndTheProgramWorksWithout) {
+    FakeScpi silent([](const std::string&) { return FakeScpi::nothing(); });
+    const std::string address = silent.address();
+    // The key at 4 s comes well before the 2 s for *IDN? are over.
+    EXPECT_EQ(run({"-i" + address}, {{pc::key::Esc, kWhileAsked}, {pc::key::of_char('a'), 400}}, 500), 0);
+    std::string connecting = " Connecting to " + address + " ...";
+    EXPECT_EQ(pc.frames.at(1).text(24, 0, static_cast<int>(connecting.size())), connecting);
+    std::string stopped = " Instrument " + address + ": stopped; working without it";
+    const pc::Video& after = pc.frames.at(2);
+    EXPECT_EQ(after.text(24), stopped + std::string(80 - stopped.size(), ' '));
+    EXPECT_EQ(after.at(24, 1).attr, kSaid);
+    EXPECT_EQ(after.text(6, 54, 26), "Instrument  none          ");
+    EXPECT_EQ(silent.received(), std::vector<std::string>{"*IDN?"});
+    EXPECT_EQ(file("TALVO.INS"), "(none)");
 }

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "state/BandSelect.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "shell/talvo.h"
 #include "state/alignRecord.h"
 

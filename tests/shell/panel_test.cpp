@@ -3,11 +3,10 @@
 #include <cstring>
 
 #include "state/allRadioData.h"
-#include "state/BandSelect.h"
 #include "link/radio.h"
 #include "state/globals.h"
 #include "shell/params.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 class Panel : public BenchTest {
 protected:
@@ -18,7 +17,7 @@ protected:
         allradiodata.chFreq[2] = 146.0;
         std::strcpy(serial_nr, "QM440123");
         std::strcpy(curr_file, "VHF_C.DEF");
-        bandSelect.band = 3;
+        curr_band = 3;
     }
     zEvent key(uint16_t k) {
         zEvent ev;
@@ -93,7 +92,7 @@ TEST_F(Panel, BandNamesAreCutToEightCharacters) {
         const char* shown;
     } cases[] = {{0, "Low VHF "}, {1, "Low VHF "}, {5, "UHF D   "}};
     for (auto c : cases) {
-        bandSelect.band = c.band;
+        curr_band = c.band;
         disp_params();
         EXPECT_EQ(row_text(15, 61, 9), std::string(c.shown) + " ");
     }
@@ -129,11 +128,11 @@ TEST_F(Panel, SpaceOnTheChannelCyclesHighMidLowAndSendsEachTime) {
 
 TEST_F(Panel, LowVhfBandsStayWideButStillSendTheChannel) {
     allradiodata.cursor = 2;
-    bandSelect.band = 1;
+    curr_band = 1;
     send(key(pc::key::Space));
     EXPECT_EQ(allradiodata.wide, 1);
     EXPECT_EQ(frames().back(), "B4 00 03 02 01 BA");
-    bandSelect.band = 4;
+    curr_band = 4;
     send(key(pc::key::Space));
     EXPECT_EQ(allradiodata.wide, 0);
     disp_params();
@@ -166,10 +165,10 @@ TEST_F(Panel, ClicksBesideTheFieldsDoNothing) {
 
 TEST_F(Panel, SpaceOnTheBandStepsToTheNextBandAndItsDefaultFile) {
     allradiodata.cursor = 0;
-    bandSelect.band = 6;
+    curr_band = 6;
     pc.key(pc::key::Space);  // should a notice come up, it goes
     send(key(pc::key::Space));
-    EXPECT_EQ(bandSelect.band, 0);
+    EXPECT_EQ(curr_band, 0);
     EXPECT_STREQ(curr_file, "LVHF_A.DEF");
     EXPECT_EQ(re_display, 1);
     EXPECT_TRUE(frames().empty()) << "a band step sends nothing to the radio";

@@ -7,7 +7,7 @@
 #include "shell/record_view.h"
 #include "shell/talvo.h"
 #include "state/alignRecord.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "state/globals.h"
 #include "tempdir.h"
 #include "toolkit/zEventQueue.h"

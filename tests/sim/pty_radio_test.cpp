@@ -14,7 +14,7 @@
 #include "fixture.h"
 #include "link/radio.h"
 #include "pc/serial_termios.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 namespace {
 

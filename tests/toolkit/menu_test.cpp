@@ -1,5 +1,5 @@
 #include "shell/menus.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zMenu.h"
 #include "toolkit_fixture.h"
 

@@ -1,5 +1,5 @@
 #include "shell/menus.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zTUI.h"
 #include "toolkit_fixture.h"
 
@@ -212,4 +212,27 @@ TEST_F(TuiTest, ItemsWithoutCommentLeaveAnEmptyMessageLine) {
     source();
     EXPECT_EQ(row_text(24), std::string(80, ' '));
     EXPECT_EQ(attr_at(24, 0), msg_atr[1]);
+}
+
+// A menu set whose items carry their commands: an item put in before another
+// changes the other's place but not its command.
+TEST_F(TuiTest, AnItemsCommandIsItsOwnWhereverItStands) {
+    const char* const items[] = {"New", "Open", "Save"};
+    const int16_t hot[] = {'N', 'O', 'S'};
+    const zMenuData pulldown = {3, items, nullptr, hot};
+    const char* const title[] = {" Files"};
+    const int16_t tlab[] = {'F'};
+    const zBitVec16 all(0x0007);
+    const zBitVec* const accept[] = {&all};
+    const uint16_t keys[] = {pc::key::AltF};
+    const int cmds[] = {9, kCmdOpen, kCmdSave};
+    const int* const commands[] = {cmds};
+    const zMenSysSpec spec = {{1, title, nullptr, tlab}, menu_atr, accept, &pulldown, keys, commands};
+    tui_.reset();
+    tui_ = std::make_unique<zTUI>(scr_spec, msg_spec, spec, kStatus);
+    for (auto [key, code] : {std::pair{'o', int(kCmdOpen)}, {'s', int(kCmdSave)}, {'n', 9}}) {
+        pc.key(pc::key::AltF);
+        pc.key(pc::key::of_char(static_cast<uint8_t>(key)));
+        EXPECT_EQ(source(), code) << key;
+    }
 }

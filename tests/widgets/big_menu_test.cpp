@@ -4,7 +4,7 @@
 
 #include "state/allRadioData.h"
 #include "fixture.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zEventQueue.h"
 #include "widgets/BigMenu.h"
 

@@ -5,14 +5,13 @@
 #include <algorithm>
 #include <map>
 
-#include "instrument/targets.h"
+#include "alignment/targets.h"
+#include "instrument/profile.h"
 #include "tempdir.h"
 
 using namespace instrument;
 
 namespace {
-
-const BandNames kBands = {"Low VHF A", "Low VHF B", "VHF A    ", "VHF C    ", "UHF A    ", "UHF D    ", "UHF F    "};
 
 // The rows of the QM-4400's screens and the values they step, as the
 // alignment names them: General aligns wide, the tone screen too; a row of
@@ -57,7 +56,7 @@ struct Parsed {
 
 Parsed parse(const std::string& text, const std::string& file = "t.txt") {
     Parsed p;
-    Targets(radio_values).parse(text, file, kBands, p.lines, p.problems);
+    Targets(radio_values).parse(text, file, p.lines, p.problems);
     return p;
 }
 
@@ -137,7 +136,7 @@ TEST(TargetsReader, WithoutValuesOfALineIsTheTargetOfItsScreenAndRow) {
     Targets t;
     std::vector<Target> out;
     std::vector<std::string> problems;
-    t.parse("tone \"DCS  Deviation\" * 0.75 0.25 kHz deviation bw=narrow\n", "t.txt", kBands, out, problems);
+    t.parse("tone \"DCS  Deviation\" * 0.75 0.25 kHz deviation bw=narrow\n", "t.txt", out, problems);
     EXPECT_TRUE(problems.empty());
     ASSERT_EQ(out.size(), 1u);
     EXPECT_EQ(out[0].values, std::vector<std::string>{"tone/DCS  Deviation"});
@@ -156,6 +155,15 @@ TEST(TargetsReader, TheMostSpecificLineForTheBandCounts) {
     Targets star = table("general \"TX Power\" * 30 1.0 W power\n");
     EXPECT_EQ(star.find("txPwrHigh", 1, "uhf f")->value, 30);
     EXPECT_EQ(star.find("txPwrLow", 1, "UHF F"), nullptr);
+}
+
+// A line may name a band by its class: each band's is its entry's, and a
+// name of no band has none (so a line naming it is refused).
+TEST(TargetsReader, EachBandHasTheClassOfItsRange) {
+    const std::pair<const char*, char> cases[] = {{"Low VHF A", 'L'}, {"low vhf b", 'L'}, {"VHF A", 'V'},
+                                                  {" VHF C    ", 'V'}, {"UHF A", 'U'}, {"UHF D", 'U'},
+                                                  {"UHF F", 'U'}, {"VHF B", 0}, {"Low VHF", 0}, {"", 0}};
+    for (const auto& [name, cls] : cases) EXPECT_EQ(band_class(name), cls) << '"' << name << '"';
 }
 
 TEST(TargetsReader, ABandOutranksTheWorkshopWhichOutranksABandwidth) {
@@ -299,17 +307,17 @@ TEST(TargetsReader, LoadReadsTheShippedFileThenTheLocalOneAndKeepsTheGoodLinesOf
     TempDir::write("local.txt", "general \"TX Power\" U 42 1 W power\n");
     Targets t(radio_values);
     std::vector<std::string> problems;
-    t.load("shipped.txt", "local.txt", kBands, problems);
+    t.load("shipped.txt", "local.txt", problems);
     EXPECT_TRUE(problems.empty());
     EXPECT_EQ(t.find("txPwrHigh", 1, "UHF A")->value, 42);
     EXPECT_TRUE(t.find("txPwrHigh", 1, "UHF A")->local);
 
-    t.load("shipped.txt", "missing.txt", kBands, problems);
+    t.load("shipped.txt", "missing.txt", problems);
     EXPECT_TRUE(problems.empty()) << "a missing local file is no problem";
     EXPECT_EQ(t.find("txPwrHigh", 1, "UHF A")->value, 40);
 
     TempDir::write("local.txt", "\n\ngeneral \"TX Power\" U 42 W power\ngeneral \"TX Power\" V 48 1 W power\n");
-    t.load("shipped.txt", "local.txt", kBands, problems);
+    t.load("shipped.txt", "local.txt", problems);
     EXPECT_EQ(problems, std::vector<std::string>{
                             "local.txt:3: expected: screen \"row\" band target tol unit measure [options]"});
     EXPECT_EQ(t.find("txPwrHigh", 1, "UHF A")->value, 40);
@@ -317,7 +325,7 @@ TEST(TargetsReader, LoadReadsTheShippedFileThenTheLocalOneAndKeepsTheGoodLinesOf
 
     problems.clear();
     TempDir::write("shipped.txt", std::string(2 << 20, '#'));
-    t.load("shipped.txt", "", kBands, problems);
+    t.load("shipped.txt", "", problems);
     EXPECT_EQ(problems, std::vector<std::string>{"shipped.txt: too long for a text file of this kind"});
     EXPECT_TRUE(t.all().empty());
 }
@@ -325,7 +333,7 @@ TEST(TargetsReader, LoadReadsTheShippedFileThenTheLocalOneAndKeepsTheGoodLinesOf
 TEST(TargetsReader, TheShippedFileReadsWithOneTargetForEachValue) {
     Targets t(radio_values);
     std::vector<std::string> problems;
-    t.load(shipped_targets_path(), "", kBands, problems);
+    t.load(shipped_targets_path(), "", problems);
     EXPECT_EQ(problems, std::vector<std::string>{});
     struct Case {
         const char* value;
@@ -372,4 +380,28 @@ TEST(TargetsReader, TheShippedFileReadsWithOneTargetForEachValue) {
                 EXPECT_EQ(std::count(b.values.begin(), b.values.end(), v), 0)
                     << v << " on lines " << a.line << " and " << b.line;
         }
+}
+
+TEST(ProfileLookup, EveryShippedTargetCanBeMeasuredWithTheSimulatorsProfileWithinItsCap) {
+    std::vector<std::string> errors;
+    std::vector<Profile> all = load_profiles(profile_dirs("/nonexistent-cfg"), errors);
+    const Profile* p = find_profile(all, "TALVO,QM4400-SIM bench monitor,12345678,1.0");
+    ASSERT_TRUE(p);
+    Targets targets;
+    std::vector<std::string> problems;
+    targets.load(shipped_targets_path(), "", problems);
+    ASSERT_EQ(problems, std::vector<std::string>{});
+    std::string error;
+    ASSERT_FALSE(targets.all().empty());
+    for (const Target& t : targets.all()) {
+        SCOPED_TRACE(t.row);
+        const MeasureSpec& spec = p->spec(t.measure);
+        ASSERT_TRUE(spec.present);
+        std::string out;
+        for (const std::string& c : spec.setup) EXPECT_TRUE(expand(c, t.options, 450e6, out, error)) << error;
+        EXPECT_TRUE(expand(spec.query, t.options, 450e6, out, error)) << error;
+        if (t.options.count("level_dbm")) {
+            EXPECT_LE(std::stod(t.options.at("level_dbm")), *p->level_max_dbm);
+        }
+    }
 }

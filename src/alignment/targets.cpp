@@ -1,4 +1,4 @@
-#include "instrument/targets.h"
+#include "alignment/targets.h"
 
 #include <strings.h>
 #include <unistd.h>
@@ -9,6 +9,7 @@
 
 #include "instrument/text_file.h"
 #include "pc/dosfs.h"
+#include "state/bands.h"
 
 namespace instrument {
 
@@ -122,9 +123,8 @@ bool read_options(const std::vector<std::string>& f, size_t from, Target& t, std
 
 char band_class(const std::string& band_name) {
     std::string s = name_key(band_name);
-    if (s.rfind("low vhf", 0) == 0) return 'L';
-    if (s.rfind("vhf", 0) == 0) return 'V';
-    if (s.rfind("uhf", 0) == 0) return 'U';
+    for (int b = 0; b < kBands; ++b)
+        if (name_key(band_info(b).name) == s) return band_info(b).range;
     return 0;
 }
 
@@ -133,7 +133,7 @@ std::vector<std::string> Targets::values_of(const std::string& screen, const std
     return {screen + "/" + row};
 }
 
-void Targets::parse(const std::string& text, const std::string& file, const BandNames& bands,
+void Targets::parse(const std::string& text, const std::string& file,
                     std::vector<Target>& out, std::vector<std::string>& problems) const {
     out.clear();
     int n = 0;
@@ -169,9 +169,7 @@ void Targets::parse(const std::string& text, const std::string& file, const Band
         t.row = f[1];
         t.band = f[2];
         if (t.band != "*" && t.band != "L" && t.band != "V" && t.band != "U") {
-            bool known = false;
-            for (const std::string& b : bands) known = known || name_key(b) == name_key(t.band);
-            if (!known) {
+            if (!band_class(t.band)) {
                 bad("unknown band '" + f[2] + "' (L, V, U, *, or a band name in quotes such as \"UHF F\")");
                 continue;
             }
@@ -238,8 +236,7 @@ void Targets::set(std::vector<Target> shipped, std::vector<Target> local) {
     lines_ = std::move(shipped);
 }
 
-void Targets::load(const std::string& shipped, const std::string& local, const BandNames& bands,
-                   std::vector<std::string>& problems) {
+void Targets::load(const std::string& shipped, const std::string& local, std::vector<std::string>& problems) {
     std::vector<Target> parts[2];
     const std::string* paths[2] = {&shipped, &local};
     for (int i = 0; i < 2; ++i) {
@@ -249,7 +246,7 @@ void Targets::load(const std::string& shipped, const std::string& local, const B
             problems.push_back(error);
             continue;
         }
-        parse(text, *paths[i], bands, parts[i], problems);
+        parse(text, *paths[i], parts[i], problems);
     }
     set(std::move(parts[0]), std::move(parts[1]));
 }

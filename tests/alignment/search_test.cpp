@@ -7,7 +7,7 @@
 #include <map>
 #include <set>
 
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 using namespace instrument;
 

@@ -1,4 +1,4 @@
-#include "instrument/search.h"
+#include "alignment/search.h"
 
 #include <algorithm>
 #include <cmath>

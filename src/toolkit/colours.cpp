@@ -1,4 +1,4 @@
-#include "state/colours.h"
+#include "toolkit/colours.h"
 
 #include <cstring>
 

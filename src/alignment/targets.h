@@ -17,7 +17,7 @@ struct Target {
     enum Kind { kValue, kMax, kOpen };
     std::string screen;  // general, tone, power, deviation, receive
     std::string row;     // the row's label as the screen shows it
-    std::string band;    // "*", "L", "V", "U" or a band name as the band list shows it
+    std::string band;    // "*", "L", "V", "U" or a band's name (state/bands.h)
     Kind kind = kValue;
     double value = 0;    // kValue: the reading to reach
     double tol = -1;     // kValue: the tolerance; -1 when "-"
@@ -41,11 +41,8 @@ struct Target {
 // no such row (or the row steps nothing in that bandwidth).
 using ValuesOf = std::function<std::vector<std::string>(const std::string& screen, const std::string& row, int bw)>;
 
-// The band names in the order of the band list (index 0..6), as
-// BandSelect names them; trailing blanks do not count.
-using BandNames = std::vector<std::string>;
-
-// L, V or U for a band name ("Low VHF A" is L, "VHF C" V, "UHF F" U), or 0.
+// L, V or U for a band's name ("Low VHF A" is L, "VHF C" V, "UHF F" U), or 0
+// for a name of no band; blanks around it and the letters' case do not count.
 char band_class(const std::string& band_name);
 
 class Targets {
@@ -56,14 +53,13 @@ public:
     // be missing: an empty path or a file that is not there).  A bad line is
     // skipped and told in `problems` as "FILE:LINE: what is wrong"; the other
     // lines stay.  A file that cannot be read is one problem.
-    void load(const std::string& shipped, const std::string& local, const BandNames& bands,
-              std::vector<std::string>& problems);
+    void load(const std::string& shipped, const std::string& local, std::vector<std::string>& problems);
     // From a text, for tests and for load: the good lines in `out`, one
     // problem for each bad line.  Two lines of one text for one value, band
     // and bandwidth that disagree: the second is the bad line, and its
     // problem names the first's line too.
-    void parse(const std::string& text, const std::string& file, const BandNames& bands,
-               std::vector<Target>& out, std::vector<std::string>& problems) const;
+    void parse(const std::string& text, const std::string& file, std::vector<Target>& out,
+               std::vector<std::string>& problems) const;
     // The lines of the shipped file and of the workshop's (marked local).
     void set(std::vector<Target> shipped, std::vector<Target> local);
 

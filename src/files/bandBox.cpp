@@ -1,18 +1,20 @@
-#include "state/BandSelect.h"
+#include "files/bandBox.h"
 
-#include <cstdio>
+#include <algorithm>
 #include <cstring>
 
 #include "files/files.h"
 #include "pc/pc.h"
-#include "state/alignRecord.h"
+#include "state/bands.h"
 #include "state/globals.h"
-#include "state/colours.h"
+#include "toolkit/colours.h"
 #include "toolkit/zBox.h"
 #include "toolkit/zModal.h"
 
+bandBox band_box;
+
 namespace {
-constexpr int kBoxRow = 7, kBoxCol = 35, kBands = 7;
+constexpr int kBoxRow = 7, kBoxCol = 35;
 // The right button accepts the highlighted band wherever the pointer is; the
 // timer and Ctrl-Break pass the box by.
 constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
@@ -20,35 +22,43 @@ constexpr zModal::Policy kBoxPolicy{.timer = zModal::ignore(),
                                     .right_press = zModal::end(0),
                                     .right_release = zModal::ignore()};
 
-void name_default_file(int band) { std::snprintf(curr_file, sizeof curr_file, "%s.DEF", def_str[band]); }
+// A band's name over the width of the longest, so that the highlight is one length.
+void put_name(zBox& box, int band) {
+    static const int width = [] {
+        int w = 0;
+        for (int b = 0; b < kBands; ++b) w = std::max(w, static_cast<int>(std::strlen(band_info(b).name)));
+        return w;
+    }();
+    box.printf("%-*s", width, band_info(band).name);
+}
 }  // namespace
 
-void BandSelect::print_BAND(int b, int hilite) {
-    if (!box || b < 0 || b >= kBands) return;
+void bandBox::print_BAND(int b, int hilite) {
+    if (!box || !known_band(b)) return;
     box->rowcol(b + 1, 2);  // interior row b, column 1
     if (hilite)
         box->hilite();
     else
         box->normal();
-    box->puts(band_str[b]);
+    put_name(*box, b);
     pc::the_pc().flush();
 }
 
-void BandSelect::print_BANDs() {
+void bandBox::print_BANDs() {
     if (!box) return;
     box->normal();
     for (int b = 0; b < kBands; ++b) {
         box->rowcol(b + 1, 2);
-        box->puts(band_str[b]);
+        put_name(*box, b);
     }
     pc::the_pc().flush();
 }
 
-int BandSelect::edit_Band() {
-    box = new zBox(kBoxRow, kBoxCol, 9, 16, menu2_atr, 1);
+int bandBox::edit_Band() {
+    box = new zBox(kBoxRow, kBoxCol, kBands + 2, 16, menu2_atr, 1);
     box->title("Freq. Band");
     print_BANDs();
-    int row = (band >= 0 && band < kBands) ? band : 0;
+    int row = known_band(curr_band) ? curr_band : 0;
     print_BAND(row, 1);
     auto move_to = [&](int to) {
         if (to == row) return;
@@ -75,20 +85,9 @@ int BandSelect::edit_Band() {
         return std::nullopt;
     });
 
-    band = static_cast<int16_t>(row);
-    name_default_file(band);
+    curr_band = static_cast<int16_t>(row);
+    name_band_defaults();
     delete box;
     box = nullptr;
     return result;
-}
-
-void BandSelect::inc_band() {
-    bool edited = data_edited != 0;
-    band = static_cast<int16_t>(band >= kBands - 1 || band < 0 ? 0 : band + 1);
-    name_default_file(band);
-    bool read = discRead(curr_file) != 0;
-    if (!read) std::strcpy(curr_file, "<NONE>");
-    alignrecord.band(band_str[band], curr_file);
-    // The changes are gone only once the band's defaults replaced them.
-    if (read && edited) alignrecord.discarded();
 }
