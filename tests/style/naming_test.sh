@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
 # scripts/naming, on a copy of the tree in a git repository of its own with
-# the build's compile commands: a name that breaks the rule on a line a
+# the build's compile commands: a new name that breaks the rule on a line a
 # change adds is refused, with its kind and the name it should have; the
-# same thing well named passes; names on lines the change leaves alone are
-# not its business; and the change is taken against the last landed commit,
-# on a branch and on main after the merge.
+# same thing well named passes; an older name keeps its place on a changed
+# line and lines left alone are not looked at; and the change is taken
+# against the last landed commit, on a branch and on main after the merge.
 #
 #   naming_test.sh SOURCE-DIR BUILD-DIR
 set -euo pipefail
@@ -90,6 +90,11 @@ cases=(
   "$probe.h|int headerName();|function 'headerName'"
   "$probe.h|int header_name();|"
   "src/instrument/naming_new.cpp|int freshName() { return 3; }|function 'freshName'"
+  # An older name on a changed line stays: a declaration given a parameter,
+  # or moved to another file; a new name beside it is judged.
+  "$probe.cpp|int oldStyle(int extra) { return extra; }|"
+  "$probe.cpp|int oldStyle(long extraCount) { return extraCount > 0; }|parameter 'extraCount'"
+  "src/instrument/naming_moved.h|int oldStyle(char moved);|"
   "src/instrument/naming_new.cpp|int fresh_name() { return 3; }|"
   # A test fixture's members are named as variables; the rest keeps the rule.
   "$fixture|class Probe : public ::testing::Test { protected: int shared = 0; };|"
@@ -115,7 +120,7 @@ plant() {
   done
 }
 # refused WHAT: the last run refused the change, naming each bad name once
-# with its kind, and nothing else (not the old name beside them).
+# with its kind, and nothing else (not the older name beside them).
 refused() {
   local want
   [ "$rc" = 1 ] || { fail "$1: status $rc, not refused: $out"; return; }
@@ -131,6 +136,7 @@ refused() {
 plant good
 naming
 [ "$rc" = 0 ] || fail "well named lines refused: status $rc: $out"
+grep -q "2 older name(s) kept" <<<"$out" || fail "the older names are not said to be kept: $out"
 plant bad
 naming
 refused "badly named lines"
