@@ -30,7 +30,7 @@ EOF
 
 failures=0
 fail() { echo "FAIL: $*"; failures=$((failures + 1)); }
-g() { git -C "$t" -c user.name=test -c user.email=test@localhost "$@"; }
+g() { git -C "$t" -c user.name=test -c user.email=test@localhost -c commit.gpgsign=false "$@"; }
 # naming: runs the check in the copy; its output in $out, its status in $rc.
 naming() { rc=0; out=$("$t/scripts/naming" "$t/build" 2>&1) || rc=$?; }
 
