@@ -47,7 +47,7 @@ public:
 private:
     void start() override { tuneData.setToChFreq(); }
     void action(int row, Act& a) override {
-        if (stepValue(row, a)) delay(110);
+        if (step_value(row, a)) delay(110);
     }
 };
 }  // namespace
@@ -126,7 +126,7 @@ private:
             case 6: fsk(a); break;
             case 7: mic(a, 7, valueId::micHigh); break;
             case 8: mic(a, 8, valueId::micLow); break;
-            default: stepValue(row, a); break;
+            default: step_value(row, a); break;
         }
     }
 

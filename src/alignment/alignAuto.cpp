@@ -231,7 +231,7 @@ void alignScreen::autoKey(uint16_t key) {
         if (o.kind == autoOutcome::kFault) {
             // The connection is closed; the next F5, F6 or F7 tries it again.
             bench.fault();
-            zNotice notice(9, 2, warning_atr, (zWrap(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
+            zNotice notice(9, 2, warning_atr, (wrap_words(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
             notice.wait();
             stopped = true;
             break;

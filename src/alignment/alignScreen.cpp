@@ -107,7 +107,7 @@ void alignScreen::format(int row) {
     if (b.value && b.what) alignFormat(text(row), textSize(), "%-*d", b.what->width, *b.value);
 }
 
-bool alignScreen::stepValue(int row, Act& a) {
+bool alignScreen::step_value(int row, Act& a) {
     Binding b = bind(row);
     if (!b.value || !b.what) return false;
     int16_t before = *b.value;

@@ -97,11 +97,11 @@ protected:
     virtual void format(int row);
     virtual void start() {}
     // The row action for row (1..N): by default the row's value stepped and
-    // sent alone (stepValue).
-    virtual void action(int row, Act& a) { stepValue(row, a); }
+    // sent alone (step_value).
+    virtual void action(int row, Act& a) { step_value(row, a); }
     // The plain action of a row: its value (bind) changed as asked and sent;
     // false when there was nothing to send.
-    bool stepValue(int row, Act& a);
+    bool step_value(int row, Act& a);
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).

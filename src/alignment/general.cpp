@@ -82,7 +82,7 @@ private:
             case 2: maxDeviation(a); break;
             case 3: squelch(a, 1); break;
             case 4: squelch(a, 0); break;
-            default: stepValue(row, a); break;
+            default: step_value(row, a); break;
         }
     }
     void end() override { d_.channel = 2; }
@@ -142,7 +142,7 @@ private:
         else if (row == 2)
             deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
         else
-            stepValue(row, a);
+            step_value(row, a);
     }
     void end() override {
         if (toneOn_ != kNone) ModeReset();

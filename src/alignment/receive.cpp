@@ -39,7 +39,7 @@ private:
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.
     void action(int row, Act& a) override {
-        if (stepValue(row, a) && row != 1) delay(110);
+        if (step_value(row, a) && row != 1) delay(110);
     }
 };
 }  // namespace

@@ -49,13 +49,13 @@ linkUi::PortAnswer linkNotices::port_problem(const std::string& why) {
     std::string text = "Problem with COM port";
     if (!why.empty()) {
         text += '\n';
-        text += zWrap(why, kPortNoticeWidth);
+        text += wrap_words(why, kPortNoticeWidth);
     }
     // A lead remembered from Configure that is not there cannot be changed
     // from the band box that follows: say how to start on another line.
     if (serial_device.empty() && !serial_lead.empty() && !why.empty()) {
         text += '\n';
-        text += zWrap("The lead was chosen in Files/Configure; for another line start TALVO with -c1 or -d<device>.",
+        text += wrap_words("The lead was chosen in Files/Configure; for another line start TALVO with -c1 or -d<device>.",
                      kPortNoticeWidth);
     }
     text += "\n\n";

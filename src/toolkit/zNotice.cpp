@@ -39,7 +39,7 @@ std::unique_ptr<zBox> text_box(int row, int col, zAttrSet atr, const std::vector
 constexpr int kOkWidth = 4, kCancelWidth = 8, kGap = 3;
 }  // namespace
 
-std::string zWrap(const std::string& text, size_t width) {
+std::string wrap_words(const std::string& text, size_t width) {
     std::string out, line;
     size_t i = 0;
     while (i < text.size()) {

@@ -12,7 +12,7 @@
 
 // Breaks text into lines of at most `width` characters at blanks, for a
 // notice; a word longer than that (a long device path) is cut.
-std::string zWrap(const std::string& text, size_t width);
+std::string wrap_words(const std::string& text, size_t width);
 
 class zNotice {
 public:

@@ -125,5 +125,5 @@ TEST(NoticeWrap, BreaksAtBlanksAndCutsAWordLongerThanALine) {
         {"two  blanks", 20, "two blanks"},
         {"", 10, ""},
     };
-    for (const Case& c : cases) EXPECT_EQ(zWrap(c.text, c.width), c.lines) << c.text;
+    for (const Case& c : cases) EXPECT_EQ(wrap_words(c.text, c.width), c.lines) << c.text;
 }
