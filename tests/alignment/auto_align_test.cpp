@@ -44,7 +44,7 @@ Target target(const std::string& line) {
 
 // The radio's side: a value the row steps, and a transmitter whose power
 // rises with it (0.25 W a step above 40, so 50 W is reached at 200).
-struct Bench {
+struct Radio {
     std::atomic<int> value{128};
     std::atomic<int> carrier_off_for{0};  // carrier queries still answered 0
     std::atomic<int> released_after{0};   // in a receiver's run: carrier queries still answered 1
@@ -116,7 +116,7 @@ protected:
         ASSERT_TRUE(s.ok()) << s.text;
     }
     autoAlign runner() {
-        return autoAlign(bench.session(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
+        return autoAlign(bench.instruments(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
     }
     void TearDown() override {
         bench.forget();
@@ -130,7 +130,7 @@ const char kTxPower[] = "general \"TX Power\" * 50 1.0 W power";
 }  // namespace
 
 TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnStepsAndTheResultIsSaid) {
-    Bench b;
+    Radio b;
     b.value = 20;  // 5 W: far below
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -155,7 +155,7 @@ TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnSt
 }
 
 TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
-    Bench b;
+    Radio b;
     b.carrier_off_for = 3;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -168,7 +168,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
     EXPECT_EQ(std::count(lines.begin(), first_power, "MEAS:TX:CARR?"), 4);
 
     // The carrier goes in the middle of the run: the run waits and goes on.
-    Bench c;
+    Radio c;
     c.value = 20;
     FakeScpi scpi2(c.handler());
     open(scpi2);
@@ -187,7 +187,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
 }
 
 TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
-    Bench b;
+    Radio b;
     b.released_after = 3;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -201,7 +201,7 @@ TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
 }
 
 TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
-    Bench b;
+    Radio b;
     b.value = 20;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -216,16 +216,16 @@ TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
 
 TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappened) {
     struct Case {
-        Bench::Fault fault;
+        Radio::Fault fault;
         const char* words;  // in the notice
     } cases[] = {
-        {Bench::kDrop, "TX Power, Wide: "},
-        {Bench::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
-        {Bench::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
-        {Bench::kError, "reports -230,\"Data corrupt or stale\""},
+        {Radio::kDrop, "TX Power, Wide: "},
+        {Radio::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
+        {Radio::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
+        {Radio::kError, "reports -230,\"Data corrupt or stale\""},
     };
     for (const Case& c : cases) {
-        Bench b;
+        Radio b;
         b.value = 20;
         b.fault = c.fault;
         b.fault_after = 2;
@@ -241,20 +241,20 @@ TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappene
 }
 
 TEST_F(AutoAlignTest, AGeneratorLevelAboveTheCapIsRefusedWithNothingSentNorStepped) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     scpi.clear_received();
     autoOutcome o = runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-5"),
                                    440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kRefused);
-    EXPECT_NE(o.text.find("above the instrument's cap of -10 dBm"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("above Sim's cap of -10 dBm"), std::string::npos) << o.text;
     EXPECT_TRUE(b.steps.empty());
     EXPECT_TRUE(scpi.received().empty());
 }
 
 TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     b.value = 200;
@@ -272,7 +272,7 @@ TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
 // The squelch opens from 90 up: 90 is its boundary, 100 is not, and a
 // verification steps either side of the value and back.
 TEST_F(AutoAlignTest, VerifyPassesTheSquelchOnlyAtItsBoundary) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     const Target sq = target("receive \"Squelch\" * open - - squelch level_dbm=-118");
@@ -297,7 +297,7 @@ TEST_F(AutoAlignTest, VerifyPassesTheSquelchOnlyAtItsBoundary) {
 // The receiver peaks at 128 (20 dB); a neighbour a tenth of a dB higher is
 // more than the line's noise of 0.05 dB.
 TEST_F(AutoAlignTest, VerifyPassesAPeakOnlyAtThePeakAndAboveTheLeastReading) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     const Target tune = target("receive \"Tune\" * max 0.05 dB sinad level_dbm=-110 min=12");
@@ -318,7 +318,7 @@ TEST_F(AutoAlignTest, VerifyPassesAPeakOnlyAtThePeakAndAboveTheLeastReading) {
 }
 
 TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtTheNearestValue) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     autoOutcome o =
@@ -339,7 +339,7 @@ TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtThe
 }
 
 TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
-    Bench b;
+    Radio b;
     b.value = 150;  // what the radio holds
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -357,7 +357,7 @@ TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
 // The longest label in narrow, with a target of three decimals: every line
 // of the run fits the message line whole, "<Esc> stops" included.
 TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
-    Bench b;
+    Radio b;
     b.value = 2;
     FakeScpi scpi(b.handler());
     open(scpi);

@@ -220,7 +220,8 @@ TEST(InstrumentLinkSession, GarbageAndInstrumentErrorsStopWithTheInstrumentsRepl
         {"12.5", "0,\"No error\"", Fault::kNone, ""},
         {"+1.25E+01", "+0,\"No error\"", Fault::kNone, ""},
         {"OVER", "0,\"No error\"", Fault::kNotANumber, "\"OVER\""},
-        {"9.91E37", "0,\"No error\"", Fault::kNotANumber, "9.91E37"},
+        // SCPI's "no reading", asked again twice.
+        {"9.91E37", "0,\"No error\"", Fault::kNoReading, "no valid reading from Sim: 9.91E37"},
         {"", "0,\"No error\"", Fault::kNotANumber, "\"\""},
         {"12.5", "-230,\"Data corrupt or stale\"", Fault::kInstrumentError, "-230,\"Data corrupt or stale\""},
         {"12.5", "01,\"odd\"", Fault::kInstrumentError, "01"},

@@ -13,6 +13,7 @@
 
 #include "fake_scpi.h"
 #include "instrument/library_output.h"
+#include "instrument/lxi_library.h"
 #include "instrument/transport.h"
 
 using namespace instrument;
@@ -152,12 +153,14 @@ TEST(InstrumentLinkLibrary, WhatLiblxiPrintsIsCaughtAndStandardErrorStaysSilent)
     dup2(watch, 2);
 
     FakeScpi s([](const std::string&) { return FakeScpi::nothing(); });
+    std::string loading;
+    const LxiCalls* lxi = lxi_calls(loading);
+    ASSERT_TRUE(lxi) << loading;
     std::string said = quietly([&] {
-        lxi_init();
-        int dev = lxi_connect("127.0.0.1", s.port(), nullptr, 500, RAW);
+        int dev = lxi->connect("127.0.0.1", s.port(), nullptr, 500, RAW);
         char buf[16];
-        lxi_receive(dev, buf, sizeof buf, 100);  // times out, and says so
-        lxi_disconnect(dev);
+        lxi->receive(dev, buf, sizeof buf, 100);  // times out, and says so
+        lxi->disconnect(dev);
     });
     // And a VXI-11 instrument that is not there.
     Address a;
