@@ -168,12 +168,20 @@ Status Session::identify(const std::vector<Profile>& profiles, const Profile*& f
     Status first;
     std::string replied;
     bool any_reply = false;
-    for (const auto& [ask, eol] : asks) {
+    for (size_t i = 0; i < asks.size(); ++i) {
+        const auto& [ask, eol] = asks[i];
+        int64_t deadline = now_ms() + profile_.timeout_ms;
+        Io io = Io::kOk;
+        // A query sent with another line end is still waiting in the
+        // instrument for its end: an empty line in this one ends it.
+        if (i > 0 && asks[i - 1].second != eol) {
+            transport_->set_eol(eol);
+            io = transport_->send("", deadline);
+        }
         transport_->set_eol(eol);
         drain();
-        int64_t deadline = now_ms() + profile_.timeout_ms;
         std::string reply;
-        Io io = transport_->send(ask, deadline);
+        if (io == Io::kOk) io = transport_->send(ask, deadline);
         if (io == Io::kOk) io = transport_->receive(reply, deadline);
         if (io == Io::kGone || io == Io::kCancelled) return lost(io, ask);
         if (io == Io::kTimedOut) {

@@ -13,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -140,6 +141,8 @@ private:
                     std::string line = in.substr(0, nl);
                     in.erase(0, nl + 1);
                     if (!line.empty() && line.back() == '\r') line.pop_back();
+                    // An instrument of CR line ends takes an LF for a blank.
+                    if (eol_ == '\r') line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
                     {
                         std::lock_guard<std::mutex> l(mu_);
                         lines_.push_back(line);
