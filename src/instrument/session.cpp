@@ -358,15 +358,30 @@ Status Session::prepare_source(Source s, const Options& options, double freq_hz)
     return {};
 }
 
+Status Session::done() {
+    if (profile_.sync.empty()) return {};
+    std::string reply;
+    Status s = query(profile_.sync, reply);
+    if (!s.ok()) return s;
+    int64_t deadline = now_ms() + profile_.timeout_ms;
+    while (!profile_.sync_reply.matches(reply)) {
+        Io io = transport_->receive(reply, deadline);
+        if (io != Io::kOk) return lost(io, profile_.sync);
+    }
+    return {};
+}
+
 Status Session::start_source(Source s) {
     if (!is_open()) return fail(Fault::kGone, "no instrument connected");
-    return send_all(sources_[static_cast<int>(s)].setup);
+    Status st = send_all(sources_[static_cast<int>(s)].setup);
+    return st.ok() ? done() : st;
 }
 
 Status Session::stop_source(Source s) {
     if (!is_open()) return fail(Fault::kGone, "no instrument connected");
     steady_.steady = true;
     Status st = send_all(sources_[static_cast<int>(s)].off);
+    if (st.ok()) st = done();
     steady_.steady = false;
     return st;
 }

@@ -81,9 +81,11 @@ public:
     const std::string& unit_note(Measure m) const { return prepared_[static_cast<int>(m)].note; }
 
     // The same for a signal: the level cap is checked for the RF source.
+    // Its setup is done (the sync answered) before start_source() returns,
+    // so that it comes before what another instrument is sent next.
     Status prepare_source(Source s, const Options& options, double freq_hz);
     Status start_source(Source s);
-    // Switches it off: sent even when Esc is typed meanwhile.
+    // Switches it off, done as well: sent even when Esc is typed meanwhile.
     Status stop_source(Source s);
 
     // One reading after a step: waits settle_ms, averages `average` valid
@@ -135,6 +137,9 @@ private:
     // own words from the error query (when the profile has one) to `text`.
     Status resync_and_ask(Fault f, std::string text);
     Io resync();
+    // Waits until the instrument has done what it was sent: the sync, when
+    // the profile has one.
+    Status done();
     // The profile's error query, once; nothing asked (and `reply` empty)
     // without one or while it is being asked.
     Status ask_error(std::string& reply);
