@@ -53,6 +53,7 @@ struct Radio {
     // How the instrument goes wrong after `fault_after` power readings.
     enum Fault { kNone, kDrop, kSilent, kGarbage, kError } fault = kNone;
     int fault_after = 1000;
+    std::atomic<int> squelch_garbage_after{1000};  // squelch readings before it answers garbage
     std::vector<int> steps;
     // Steps and readings in the order they happened.
     std::mutex log_lock;
@@ -86,7 +87,10 @@ struct Radio {
                 std::snprintf(buf, sizeof buf, "%.2f", 0.25 * value - 0.0);
                 return {buf};
             }
-            if (line == "MEAS:RX:SQU?") return {value >= 90 ? "1" : "0"};
+            if (line == "MEAS:RX:SQU?") {
+                if (squelch_garbage_after-- <= 0) return {"OVERLOAD"};
+                return {value >= 90 ? "1" : "0"};
+            }
             // The receiver's best tuning is 128: 20 dB there, a tenth of a dB less a step away.
             if (line == "MEAS:RX:SINAD?") return {std::to_string(20 - 0.1 * std::abs(value - 128))};
             return FakeScpi::nothing();
@@ -114,6 +118,17 @@ protected:
         bench.set({sim_profile()}, Targets{});
         Status s = bench.connect(scpi.address());
         ASSERT_TRUE(s.ok()) << s.text;
+    }
+    // The monitor and a generator beside it.
+    void open(FakeScpi& scpi, FakeScpi& generator) {
+        Profile gen;
+        std::string error;
+        ASSERT_TRUE(parse_profile("[instrument]\nname = Gen\nmatch = N5181A\ntimeout_ms = 300\n"
+                                  "[rf_source]\nsetup = FREQ {freq_hz};POW {level_dbm}DBM;OUTP ON\noff = OUTP OFF\n",
+                                  "gen.ins", gen, error))
+            << error;
+        bench.set({sim_profile(), gen}, Targets{});
+        for (const Status& s : bench.connect({scpi.address(), generator.address()})) ASSERT_TRUE(s.ok()) << s.text;
     }
     autoAlign runner() {
         return autoAlign(bench.instruments(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
@@ -375,4 +390,65 @@ TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
     EXPECT_NE(std::find(said.begin(), said.end(), "Measuring 5TOne Deviation, Narrow at 2 ...   <Esc> stops"),
               said.end());
     EXPECT_EQ(autoAlign::target_words(target("deviation \"DTMF Deviation\" * 1.875 0.125 W power")), "1.875 +/- 0.125");
+}
+
+// However the run ends, the generator that gave the receiver its signal is
+// switched off after it, and the outcome names both instruments.
+TEST_F(AutoAlignTest, TheGeneratorIsSetUpForTheRunAndSwitchedOffHoweverItEnds) {
+    const Target squelch = target("receive \"Squelch\" * open - - squelch level_dbm=-118");
+    const Target tune = target("receive \"Tune\" * max 0.05 dB sinad level_dbm=-110 min=30");
+    struct Case {
+        const char* name;
+        const Target& target;
+        autoOutcome::Kind kind;
+        bool esc, garbage;
+        const char* level;
+    } cases[] = {
+        {"reached", squelch, autoOutcome::kReached, false, false, "-118"},
+        {"not reached", tune, autoOutcome::kNotReached, false, false, "-110"},
+        {"Esc", squelch, autoOutcome::kCancelled, true, false, "-118"},
+        {"a fault", squelch, autoOutcome::kFault, false, true, "-118"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Radio b;
+        if (c.garbage) b.squelch_garbage_after = 2;
+        FakeScpi scpi(b.handler());
+        FakeScpi gen(FakeScpi::standard("Keysight,N5181A,1,1"));
+        open(scpi, gen);
+        gen.clear_received();
+        // Esc while the run waits for the transmitter's release.
+        if (c.esc) {
+            b.released_after = 1000;
+            pc.key(pc::key::Esc, pc.clock() + 30);
+        }
+        autoRow row = b.row(c.target.row);
+        autoOutcome o = runner().align(row, c.target, 440.5e6);
+        EXPECT_EQ(o.kind, c.kind) << o.text;
+        EXPECT_EQ(gen.received(), (std::vector<std::string>{"FREQ 440500000", std::string("POW ") + c.level + "DBM",
+                                                            "OUTP ON", "*OPC?", "OUTP OFF", "*OPC?"}));
+        EXPECT_EQ(o.instruments, (std::vector<std::string>{"Sim", "Gen"}));
+        bench.forget();
+    }
+}
+
+TEST_F(AutoAlignTest, TheStepCommandsFollowEveryStepOfTheSearch) {
+    Radio b;
+    b.value = 20;
+    FakeScpi scpi(b.handler());
+    Profile p = sim_profile();
+    std::string error;
+    ASSERT_TRUE(parse_profile("[instrument]\nname = Sim\nmatch = QM4400-SIM\ntimeout_ms = 300\n"
+                              "[power]\nsetup = RFAN:FREQ {freq_hz}\nafter_step = MEAS:RES\nquery = MEAS:TX:POW?\n",
+                              "sim.ins", p, error))
+        << error;
+    bench.set({p}, Targets{});
+    ASSERT_TRUE(bench.connect(scpi.address()).ok());
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    std::vector<std::string> lines = scpi.received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MEAS:RES"), o.steps) << "one after each step of the search";
+    auto first = std::find(lines.begin(), lines.end(), "MEAS:TX:POW?");
+    EXPECT_EQ(std::find(lines.begin(), first, "MEAS:RES"), first) << "not after the value as shown was sent";
+    EXPECT_EQ(o.instruments, (std::vector<std::string>{"Sim"}));
 }
