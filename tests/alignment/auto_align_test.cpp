@@ -452,3 +452,31 @@ TEST_F(AutoAlignTest, TheStepCommandsFollowEveryStepOfTheSearch) {
     EXPECT_EQ(std::find(lines.begin(), first, "MEAS:RES"), first) << "not after the value as shown was sent";
     EXPECT_EQ(o.instruments, (std::vector<std::string>{"Sim"}));
 }
+
+TEST_F(AutoAlignTest, ThePanelNamesTheFirstInstrumentAndHowManyMoreAreConnected) {
+    Radio b;
+    FakeScpi scpi(b.handler());
+    FakeScpi gen(FakeScpi::standard("Keysight,N5181A,1,1"));
+    EXPECT_EQ(bench.panel_name(), "none");
+    open(scpi);
+    EXPECT_EQ(bench.panel_name(), "Sim");
+    open(scpi, gen);
+    EXPECT_EQ(bench.panel_name(), "Sim +1");
+    Profile longer = sim_profile();
+    longer.name = "QM-4400 bench simulator";
+    bench.set({longer}, Targets{});
+    ASSERT_TRUE(bench.connect(scpi.address()).ok());
+    EXPECT_EQ(bench.panel_name(), "QM-4400 bench ");
+    // An instrument that cannot be reached is said; the one that can is used.
+    int gone_port;
+    {
+        FakeScpi gone(FakeScpi::standard("x"));
+        gone_port = gone.port();
+    }
+    const std::string gone = "tcp:127.0.0.1:" + std::to_string(gone_port);
+    bench.connect_later(std::vector<std::string>{gone, scpi.address()});
+    std::string why;
+    EXPECT_TRUE(bench.ready(why));
+    EXPECT_EQ(why.rfind("Instrument " + gone + ": ", 0), 0u) << why;
+    EXPECT_EQ(bench.panel_name(), "QM-4400 bench ");
+}

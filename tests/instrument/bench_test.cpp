@@ -170,3 +170,18 @@ TEST_F(BenchOfBoxes, OneTestSetAloneGivesTheSignalsItsSetupSets) {
     ASSERT_TRUE(bench.read(Measure::kSquelch, v).ok());
     EXPECT_EQ(v, 1);
 }
+
+TEST_F(BenchOfBoxes, AProfileWithoutAUnitIsSaidOnceAndReadInTheTargetsUnit) {
+    FakeScpi set(FakeScpi::standard("TALVO,QM4400-SIM,1,1", {{"POW?", "40"}}));
+    std::vector<Profile> one = {profile("[instrument]\nname = Set\nmatch = QM4400\n[power]\nquery = POW?\n", "set.ins")};
+    bench.set_addresses({set.address()});
+    ASSERT_TRUE(bench.open(0, one).ok());
+    for (int run = 0; run < 2; ++run) {
+        ASSERT_TRUE(bench.begin(Measure::kPower, {}, "W", 450e6).ok());
+        double v = 0;
+        ASSERT_TRUE(bench.read(Measure::kPower, v).ok());
+        EXPECT_EQ(v, 40);
+        EXPECT_EQ(bench.take_notes(), run == 0 ? std::vector<std::string>{"Set's profile gives no unit for power: read as W"}
+                                               : std::vector<std::string>{});
+    }
+}
