@@ -284,4 +284,9 @@ TEST(ProfileLookup, TheShippedSimulatorProfileReadsAndIsFoundBesideTheProgram) {
     ASSERT_TRUE(p) << "share/talvo/instruments/qm4400-sim.ins beside the tests' bin/";
     for (Measure m : {Measure::kPower, Measure::kDeviation, Measure::kSinad, Measure::kSquelch, Measure::kCarrier})
         EXPECT_TRUE(p->spec(m).present) << measure_name(m);
+    // Every shipped profile gives the unit of each reading, in the shipped targets' units.
+    EXPECT_EQ(p->spec(Measure::kPower).unit, Unit::kW);
+    EXPECT_EQ(p->spec(Measure::kDeviation).unit, Unit::kkHz);
+    EXPECT_EQ(p->spec(Measure::kSinad).unit, Unit::kdB);
+    EXPECT_EQ(p->spec(Measure::kAudio).unit, Unit::kV);
 }
