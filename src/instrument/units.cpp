@@ -55,7 +55,7 @@ bool convertible(Unit from, Unit to) {
 }
 
 bool convert(double v, Unit from, Unit to, double& out) {
-    if (!convertible(from, to)) return false;
+    if (!convertible(from, to) || !std::isfinite(v)) return false;
     if (from == to) {
         out = v;
         return true;

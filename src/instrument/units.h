@@ -19,8 +19,9 @@ const char* unit_names();
 
 // Whether a number in `from` can be given in `to` (the same family).
 bool convertible(Unit from, Unit to);
-// `v` in `from` as `to`; false for a pair of two families, and for a power
-// or level of 0 or less given in dBm or dBV (it has no logarithm).
+// `v` in `from` as `to`; false for a pair of two families, for a power or
+// level of 0 or less given in dBm or dBV (it has no logarithm), and for
+// anything that is not a finite number.
 bool convert(double v, Unit from, Unit to, double& out);
 
 }  // namespace instrument

@@ -59,6 +59,9 @@ TEST(Units, APairOfTwoFamiliesAndALogarithmOfNothingAreRefused) {
     EXPECT_FALSE(convert(0, Unit::kW, Unit::kdBm, out)) << "0 W has no dBm";
     EXPECT_FALSE(convert(-1, Unit::kmV, Unit::kdBV, out));
     EXPECT_FALSE(convert(1, Unit::kNone, Unit::kW, out));
+    EXPECT_FALSE(convert(NAN, Unit::kW, Unit::kW, out));
+    EXPECT_FALSE(convert(INFINITY, Unit::kdBm, Unit::kW, out));
+    EXPECT_FALSE(convert(1e300, Unit::kdBm, Unit::kW, out)) << "too large a power to give in W";
 }
 
 TEST(Units, NamesAreReadAsWrittenAndCaseCounts) {
