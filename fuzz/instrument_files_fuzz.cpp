@@ -1,16 +1,21 @@
 // A profile or a targets file as anyone may have written it: the profile
 // reader ends with a whole profile or an error that names the file and a
 // line that is there; the targets reader keeps good lines and gives one
-// problem for each bad line, naming it; the placeholders and the reply
-// fields never go wrong.
+// problem for each bad line, naming it; the placeholders, the commands cut
+// at their semicolons, the reply fields, the readings of a reply by every
+// section and the unit conversions never go wrong.
+#include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "fuzz_support.h"
 #include "instrument/profile.h"
+#include "instrument/reply.h"
 #include "instrument/session.h"
+#include "instrument/units.h"
 #include "alignment/targets.h"
 #include "instrument/text_file.h"
 
@@ -36,13 +41,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     instrument::Profile p;
     std::string error;
     if (instrument::parse_profile(text, "f.ins", p, error)) {
-        fuzz::check(!p.name.empty() && !p.match.empty(), "a profile without its name or match");
+        fuzz::check(!p.name.empty() && (!p.match.empty() || p.identify.empty()), "a profile without its name or match");
+        fuzz::check(p.sync.empty() == p.sync_reply.empty(), "a sync without its reply, or a reply without its sync");
         for (const instrument::MeasureSpec& m : p.measures) {
             fuzz::check(!m.present || !m.query.empty(), "a measurement without its query");
-            fuzz::check(m.average >= 1 && m.field >= 1 && m.settle_ms >= 0 && m.scale != 0, "a value out of range");
+            fuzz::check(m.average >= 1 && m.field >= 1 && m.settle_ms >= 0 && m.scale != 0 && m.lines >= 1 &&
+                            m.retry >= 0,
+                        "a value out of range");
+            fuzz::check(!m.status_field == m.status_ok.empty(), "a status field without its pattern");
+            fuzz::check(m.pattern.empty() || m.pattern.groups() >= 1, "a pattern without its group");
             std::string out;
             for (const std::string& c : m.setup) instrument::expand(c, {{"tone_hz", "1"}}, 1e8, out, error);
+            // The text read as a reply by this section: a number only as kNumber.
+            instrument::ReplyReading r = instrument::read_reply(m, text);
+            fuzz::check(r.kind == instrument::ReplyReading::kNumber || r.value == 0, "a value for no reading");
         }
+        for (const instrument::SourceSpec& s : p.sources)
+            fuzz::check(!s.present || (!s.setup.empty() && !s.off.empty()), "a signal without its setup or off");
         p.matches(text);
     } else {
         fuzz::check(names_a_line(error, "f.ins", lines), "a profile error that names no line of the file");
@@ -82,5 +97,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     double v;
     for (int field = 1; field <= 3; ++field) instrument::reply_number(text, field, v);
+    for (const std::string& c : instrument::split_commands(text))
+        fuzz::check(!c.empty() && c.front() != ' ' && c.back() != ' ', "a command empty or with its outer blanks");
+    // Any number between any two units: converted only within a family, and finite.
+    if (size >= 10) {
+        double x;
+        std::memcpy(&x, data, sizeof x);
+        const instrument::Unit from = static_cast<instrument::Unit>(data[8] % 10),
+                               to = static_cast<instrument::Unit>(data[9] % 10);
+        double out = 0;
+        bool ok = instrument::convert(x, from, to, out);
+        fuzz::check(!ok || instrument::convertible(from, to), "a conversion between two families");
+        fuzz::check(!ok || std::isfinite(out), "a conversion to no number");
+    }
     return 0;
 }

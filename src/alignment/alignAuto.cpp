@@ -163,7 +163,7 @@ void alignScreen::autoKey(uint16_t key) {
     }
     const std::string band = band_name();
     const int16_t panelWide = d_.wide;
-    autoAlign runner(bench.session(), bench.waiter(), [this](const std::string& s) { say(s); });
+    autoAlign runner(bench.instruments(), bench.waiter(), [this](const std::string& s) { say(s); });
     int asked = 0, met = 0;
     std::string first_miss, last;
     bool stopped = false;

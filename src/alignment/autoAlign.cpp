@@ -122,6 +122,8 @@ public:
             }
             at_ = v;
             ++o.steps;
+            last_ = a_.bench_.stepped(t_.measure);
+            if (!last_.ok()) return {false, 0, last_.text};
         }
         a_.say_(fit("Measuring " + row_.name() + " at " + std::to_string(v) + " ..." + kEscStops));
         double x = 0;
@@ -175,31 +177,30 @@ public:
     }
     int at() const { return at_; }
 
-private:
-    Status begin(double freq_hz) {
-        instrument::Session& session = a_.session_;
-        Status s = session.begin(t_.measure, t_.options, freq_hz);
-        if (s.ok() && session.measures(Measure::kCarrier)) s = session.begin(Measure::kCarrier, t_.options, freq_hz);
-        if (!s.ok()) return s;
-        // The setup changed the instrument's settings (a tone switched on): no
-        // reading, not even of the carrier, before it has settled.
-        int settle = session.profile()->spec(t_.measure).settle_ms;
-        if (settle > 0 && a_.waiter_.wait(-1, 0, instrument::now_ms() + settle) == instrument::Waiter::kCancelled)
-            return {Fault::kCancelled, "stopped"};
-        return {};
+    // The run is over, however it went: the bench's signals go off, and the
+    // outcome names the instruments used.
+    autoOutcome finish(autoOutcome out) {
+        Status s = a_.bench_.end();
+        if (!s.ok()) out.text += "; " + s.text;
+        out.instruments = a_.bench_.used();
+        out.notes = a_.bench_.take_notes();
+        return out;
     }
+
+private:
+    Status begin(double freq_hz) { return a_.bench_.begin(t_.measure, t_.options, t_.unit, freq_hz); }
 
     // Waits (Esc ends it) until the instrument sees a carrier for a
     // transmitter's row, or none for a receiver's (measured with the
     // transmitter off).
     Status await_carrier(bool lost) {
-        instrument::Session& session = a_.session_;
-        if (!session.measures(Measure::kCarrier)) return {};
+        instrument::Bench& bench = a_.bench_;
+        if (!bench.measures(Measure::kCarrier)) return {};
         const bool wanted = transmits(t_.measure);
         bool told = false;
         for (;;) {
             double carrier = 0;
-            Status s = session.read(Measure::kCarrier, carrier);
+            Status s = bench.read(Measure::kCarrier, carrier);
             // Asked just as the technician keys or releases, the reading may be
             // stale (SCPI's -230): ask again.
             bool stale = s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
@@ -218,15 +219,15 @@ private:
     }
 
     Status reading(double& value) {
-        instrument::Session& session = a_.session_;
+        instrument::Bench& bench = a_.bench_;
         const bool tx = transmits(t_.measure);
         for (;;) {
-            Status s = session.read(t_.measure, value);
-            if (!s.ok() || !session.measures(Measure::kCarrier)) return s;
+            Status s = bench.read(t_.measure, value);
+            if (!s.ok() || !bench.measures(Measure::kCarrier)) return s;
             // A transmitter's reading without a carrier is none, a receiver's
             // with one too: wait for the technician and read again.
             double carrier = 0;
-            s = session.read(Measure::kCarrier, carrier);
+            s = bench.read(Measure::kCarrier, carrier);
             if (!s.ok() || (carrier >= 0.5) == tx) return s;
             s = await_carrier(true);
             if (!s.ok()) return s;
@@ -243,6 +244,15 @@ private:
 
 autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz) {
     Run run(*this, row, t);
+    return run.finish(align_run(run, row, t, freq_hz));
+}
+
+autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_hz) {
+    Run run(*this, row, t);
+    return run.finish(verify_run(run, row, t, freq_hz));
+}
+
+autoOutcome autoAlign::align_run(Run& run, const autoRow& row, const Target& t, double freq_hz) {
     if (!run.start(freq_hz)) return run.o;
     auto probe = [&](int v) { return run.probe(v); };
     instrument::SearchResult r;
@@ -284,8 +294,7 @@ autoOutcome autoAlign::align(const autoRow& row, const Target& t, double freq_hz
     return o;
 }
 
-autoOutcome autoAlign::verify(const autoRow& row, const Target& t, double freq_hz) {
-    Run run(*this, row, t);
+autoOutcome autoAlign::verify_run(Run& run, const autoRow& row, const Target& t, double freq_hz) {
     if (!run.start(freq_hz)) return run.o;
     auto probe = [&](int v) { return run.probe(v); };
     instrument::CheckResult c;

@@ -5,7 +5,9 @@
 // squelch's boundary, one step either side).  Every run first sends the
 // row's value as the screen shows it, through the row's action, so that the
 // radio is in the row's own state (its power level, its signalling, its
-// bandwidth) and holds that value before anything is read.  Transmit rows
+// bandwidth) and holds that value before anything is read.  The bench's
+// signals for the row (the RF generator, the tone) are set up with the
+// measurement and switched off when the run ends, however it ends.  Transmit rows
 // wait for the technician to key the radio, receive rows for the key's
 // release.  Esc, a fault, a failed step or a target not reached put the
 // value back where it was.
@@ -16,7 +18,7 @@
 #include <utility>
 #include <vector>
 
-#include "instrument/session.h"
+#include "instrument/bench.h"
 #include "alignment/targets.h"
 #include "instrument/waiter.h"
 
@@ -54,14 +56,16 @@ struct autoOutcome {
     double best_reading = 0;
     std::vector<std::pair<int, double>> around;  // verify of max/open: the neighbours read
     std::string text;        // whole, for the message line (which shows what fits) or a notice
+    std::vector<std::string> instruments;  // the profile names of the instruments the run used
+    std::vector<std::string> notes;        // said once: a profile that gives no unit
     bool ok() const { return kind == kReached; }
 };
 
 class autoAlign {
 public:
     using Say = std::function<void(const std::string&)>;
-    autoAlign(instrument::Session& session, instrument::Waiter& waiter, Say say)
-        : session_(session), waiter_(waiter), say_(std::move(say)) {}
+    autoAlign(instrument::Bench& bench, instrument::Waiter& waiter, Say say)
+        : bench_(bench), waiter_(waiter), say_(std::move(say)) {}
 
     // Steps the row to its target.
     autoOutcome align(const autoRow& row, const instrument::Target& target, double freq_hz);
@@ -85,7 +89,9 @@ public:
 
 private:
     class Run;
-    instrument::Session& session_;
+    autoOutcome align_run(Run& run, const autoRow& row, const instrument::Target& target, double freq_hz);
+    autoOutcome verify_run(Run& run, const autoRow& row, const instrument::Target& target, double freq_hz);
+    instrument::Bench& bench_;
     instrument::Waiter& waiter_;
     Say say_;
 };

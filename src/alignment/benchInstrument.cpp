@@ -49,7 +49,7 @@ KeyWaiter key_waiter;
 
 }  // namespace
 
-benchInstrument::benchInstrument() : session_(key_waiter), targets_(target_values) {}
+benchInstrument::benchInstrument() : instruments_(key_waiter), targets_(target_values) {}
 
 bool benchInstrument::esc_pending() { return key_waiter.esc(); }
 
@@ -71,28 +71,51 @@ void benchInstrument::set(std::vector<instrument::Profile> profiles, instrument:
     targets_ = std::move(targets);
 }
 
+std::vector<instrument::Status> benchInstrument::connect(const std::vector<std::string>& addresses) {
+    instruments_.set_addresses(addresses);
+    std::vector<instrument::Status> said;
+    for (size_t i = 0; i < instruments_.size(); ++i) said.push_back(instruments_.open(i, profiles_));
+    return said;
+}
+
 instrument::Status benchInstrument::connect(const std::string& address) {
-    address_ = address;
-    session_.close();
-    if (address.empty()) return {};
-    return session_.open(address, profiles_);
+    std::vector<instrument::Status> said = connect(std::vector<std::string>{address});
+    return said.empty() ? instrument::Status{} : said.front();
+}
+
+const std::string& benchInstrument::address() const {
+    static const std::string none;
+    return addresses().empty() ? none : addresses().front();
 }
 
 bool benchInstrument::ready(std::string& why) {
-    if (session_.is_open()) return true;
-    if (address_.empty()) {
+    why.clear();
+    if (addresses().empty()) {
         why = "No instrument: start TALVO with -i<address> to align automatically";
         return false;
     }
-    instrument::Status s = session_.open(address_, profiles_);
-    if (s.ok()) return true;
-    why = "Instrument " + address_ + ": " + s.text;
-    return false;
+    for (size_t i = 0; i < instruments_.size(); ++i) {
+        if (instruments_.at(i).is_open()) continue;
+        instrument::Status s = instruments_.open(i, profiles_);
+        if (!s.ok()) why += (why.empty() ? "" : "; ") + std::string("Instrument ") + addresses()[i] + ": " + s.text;
+    }
+    return instruments_.open_count() > 0;
 }
 
-void benchInstrument::fault() { session_.close(); }
-
 std::string benchInstrument::panel_name() const {
-    const instrument::Profile* p = session_.profile();
-    return p ? p->name.substr(0, 14) : "none";
+    constexpr size_t kWidth = 14;
+    std::string first;
+    size_t others = 0;
+    for (size_t i = 0; i < instruments_.size(); ++i) {
+        const instrument::Profile* p = instruments_.at(i).profile();
+        if (!p) continue;
+        if (first.empty())
+            first = p->name;
+        else
+            ++others;
+    }
+    if (first.empty()) return "none";
+    if (!others) return first.substr(0, kWidth);
+    std::string more = " +" + std::to_string(others);
+    return first.substr(0, kWidth - more.size()) + more;
 }

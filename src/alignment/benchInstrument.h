@@ -1,13 +1,14 @@
-// The service monitor on the bench, as the screens and the shell use it: the
-// session with it, the profiles and targets it is used with, the address it
-// is reached at, and the waits for it that see the keyboard (Esc ends them).
+// The instruments on the bench, as the screens and the shell use them: up
+// to four, in order (instrument/bench.h), the profiles and targets they are
+// used with, the addresses they are reached at, and the waits for them that
+// see the keyboard (Esc ends them).
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "instrument/session.h"
 #include "alignment/targets.h"
+#include "instrument/bench.h"
 #include "instrument/waiter.h"
 
 class benchInstrument {
@@ -17,26 +18,33 @@ public:
     // Reads the profiles and targets (beside TALVO.CFG, then the shipped
     // ones).  What does not read is kept as words for the message line.
     void load(const std::string& cfg_dir);
-    // The address to use ("" for none): connects, and on failure says why
-    // (the session stays closed; manual alignment goes on).
+    // The addresses to use (the first four; none for no instrument):
+    // connects to each in order, one status each; one that fails stays
+    // closed and manual alignment goes on.
+    std::vector<instrument::Status> connect(const std::vector<std::string>& addresses);
+    // One address ("" for none).
     instrument::Status connect(const std::string& address);
-    // The address to connect to later (at the first run).
-    void connect_later(const std::string& address) {
-        session_.close();
-        address_ = address;
-    }
-    // Before a run: true when the session is open, else tries the address
-    // again once (after a fault the connection was closed).  False with
-    // the words for the message line.
+    // The addresses to connect to later (at the first run).
+    void connect_later(const std::vector<std::string>& addresses) { instruments_.set_addresses(addresses); }
+    void connect_later(const std::string& address) { connect_later(std::vector<std::string>{address}); }
+    // Before a run: each instrument that is not open is tried again once
+    // (after a fault it was closed).  True when at least one is open; what
+    // failed is in `why`, one "Instrument ADDRESS: ..." after the other.
     bool ready(std::string& why);
-    // A fault in a run: the connection is closed and tried again next time.
-    void fault();
-    void forget() { address_.clear(); session_.close(); }
+    // A fault in a run: the instrument that failed is closed and tried again
+    // next time; the others stay connected.
+    void fault() { instruments_.close_failed(); }
+    void forget() { instruments_.set_addresses({}); }
 
-    const std::string& address() const { return address_; }
-    // The profile's name as the panel shows it, or "none".
+    // The first address, or "".
+    const std::string& address() const;
+    const std::vector<std::string>& addresses() const { return instruments_.addresses(); }
+    // As the panel shows it in 14 characters: the first connected
+    // instrument's name, with "+N" for N others connected; or "none".
     std::string panel_name() const;
-    instrument::Session& session() { return session_; }
+    // The first instrument's session.
+    instrument::Session& session() { return instruments_.at(0); }
+    instrument::Bench& instruments() { return instruments_; }
     const instrument::Targets& targets() const { return targets_; }
     instrument::Waiter& waiter();
     // Between the rows of a run: true when Esc was typed.  Other keys typed
@@ -51,10 +59,9 @@ public:
     void set(std::vector<instrument::Profile> profiles, instrument::Targets targets);
 
 private:
-    instrument::Session session_;
+    instrument::Bench instruments_;
     std::vector<instrument::Profile> profiles_;
     instrument::Targets targets_;
-    std::string address_;
     std::vector<std::string> problems_;
 };
 

@@ -1,15 +1,29 @@
 #include "instrument/address.h"
 
+#include <cctype>
+
 #include "instrument/text_file.h"
-#include "pc/serial_stream.h"
 
 namespace instrument {
 
 namespace {
 
-const char kForms[] = "tcp:HOST[:PORT], vxi11:HOST, serial:DEVICE[,BAUD] or usbtmc:/dev/usbtmcN";
+const char kForms[] =
+    "tcp:HOST[:PORT], vxi11:HOST[/DEVICE], serial:DEVICE[,BAUD][,rtscts|,xonxoff] or usbtmc:/dev/usbtmcN";
 
 }  // namespace
+
+void split_stem(const std::string& text, std::string& stem, std::string& rest) {
+    // The stem comes before the link's own colon: "tcp:user@host" has none.
+    size_t at = text.find('@'), colon = text.find(':');
+    if (at == std::string::npos || (colon != std::string::npos && colon < at)) {
+        stem.clear();
+        rest = text;
+        return;
+    }
+    stem = text.substr(0, at);
+    rest = text.substr(at + 1);
+}
 
 bool parse_address(const std::string& text, Address& out, std::string& error) {
     Address a;
@@ -42,16 +56,36 @@ bool parse_address(const std::string& text, Address& out, std::string& error) {
         if (a.host.empty()) return fail("no host named (tcp:HOST[:PORT])");
     } else if (kind == "vxi11") {
         a.link = Link::kVxi11;
-        a.host = rest;
-        if (a.host.empty()) return fail("no host named (vxi11:HOST)");
+        // A LAN-GPIB gateway names the bus and the address: vxi11:HOST/gpib0,14.
+        size_t slash = rest.find('/');
+        a.host = rest.substr(0, slash);
+        a.device = slash == std::string::npos ? std::string("inst0") : rest.substr(slash + 1);
+        if (a.host.empty()) return fail("no host named (vxi11:HOST[/DEVICE])");
+        if (a.device.empty()) return fail("no device named after the '/' (vxi11:HOST/inst0)");
     } else if (kind == "serial") {
         a.link = Link::kSerial;
-        size_t comma = rest.rfind(',');
+        size_t comma = rest.find(',');
         a.device = rest.substr(0, comma);
-        if (comma != std::string::npos &&
-            (!parse_whole(rest.substr(comma + 1), 1, 10000000, a.baud) || !pc::serial_speed_known(a.baud)))
-            return fail("the speed is one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
-        if (a.device.empty() || a.device[0] != '/') return fail("the device is a full path (serial:/dev/ttyUSB0[,BAUD])");
+        if (a.device.empty() || a.device[0] != '/')
+            return fail("the device is a full path (serial:/dev/ttyUSB0[,BAUD][,rtscts|,xonxoff])");
+        bool baud_given = false, flow_given = false;
+        while (comma != std::string::npos) {
+            size_t next = rest.find(',', comma + 1);
+            std::string part = rest.substr(comma + 1, next == std::string::npos ? std::string::npos : next - comma - 1);
+            comma = next;
+            if (part == "rtscts" || part == "xonxoff") {
+                if (flow_given) return fail("one flow control: rtscts or xonxoff");
+                a.flow = part == "rtscts" ? pc::SerialFlow::kRtsCts : pc::SerialFlow::kXonXoff;
+                flow_given = true;
+            } else if (!baud_given && !flow_given && parse_whole(part, 1, 10000000, a.baud) &&
+                       pc::serial_speed_known(a.baud)) {
+                baud_given = true;
+            } else if (!baud_given && !flow_given && !part.empty() && isdigit(static_cast<unsigned char>(part[0]))) {
+                return fail("the speed is one of 1200, 2400, 4800, 9600, 19200, 38400, 57600, 115200");
+            } else {
+                return fail("after the device come the speed and then rtscts or xonxoff, not '" + part + "'");
+            }
+        }
     } else if (kind == "usbtmc") {
         a.link = Link::kUsbtmc;
         a.device = rest;

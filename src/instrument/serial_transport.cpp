@@ -12,8 +12,8 @@ public:
         : StreamTransport(line->fd(), false, w, what), line_(std::move(line)) {}
     ~SerialTransport() override { close(); }
     void discard() override {
+        StreamTransport::drain();
         line_->flush_input();
-        StreamTransport::discard();
     }
     void close() override {
         line_->close();
@@ -28,7 +28,7 @@ private:
 
 std::unique_ptr<Transport> open_serial(const Address& a, Waiter& waiter, std::string& error) {
     auto line = std::make_unique<pc::SerialStream>();
-    if (!line->open(a.device, a.baud, error)) return nullptr;
+    if (!line->open(a.device, a.baud, error, a.flow)) return nullptr;
     return std::make_unique<SerialTransport>(std::move(line), waiter, a.text);
 }
 

@@ -16,7 +16,7 @@ Io StreamTransport::gone(const std::string& why) {
 
 Io StreamTransport::send(const std::string& command, int64_t deadline_ms) {
     if (fd_ < 0) return gone("not connected");
-    std::string line = command + "\n";
+    std::string line = command + line_end();
     size_t done = 0;
     while (done < line.size()) {
         ssize_t n = socket_ ? ::send(fd_, line.data() + done, line.size() - done, MSG_NOSIGNAL)
@@ -39,7 +39,7 @@ Io StreamTransport::send(const std::string& command, int64_t deadline_ms) {
 
 Io StreamTransport::receive(std::string& reply, int64_t deadline_ms) {
     for (;;) {
-        if (framer_.next(reply)) return Io::kOk;
+        if (framer_.next(reply, eol_)) return Io::kOk;
         if (fd_ < 0) return gone("not connected");
         char buf[512];
         ssize_t n = ::read(fd_, buf, sizeof buf);
@@ -67,16 +67,18 @@ Io StreamTransport::receive(std::string& reply, int64_t deadline_ms) {
     }
 }
 
-void StreamTransport::discard() {
-    framer_.clear();
-    if (fd_ < 0) return;
-    char buf[512];
-    // Non-blocking: ends when nothing more is there (bounded by what has come).
-    for (int i = 0; i < 1024; ++i) {
-        ssize_t n = ::read(fd_, buf, sizeof buf);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) break;
+int StreamTransport::drain() {
+    if (fd_ >= 0) {
+        char buf[512];
+        // Non-blocking: ends when nothing more is there (bounded by what has come).
+        for (int i = 0; i < 1024; ++i) {
+            ssize_t n = ::read(fd_, buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            framer_.add(buf, static_cast<size_t>(n));
+        }
     }
+    return framer_.clear(eol_);
 }
 
 }  // namespace instrument

@@ -20,7 +20,7 @@ public:
         : fd_(fd), socket_(socket), waiter_(waiter), what_(std::move(what)) {}
     Io send(const std::string& command, int64_t deadline_ms) override;
     Io receive(std::string& reply, int64_t deadline_ms) override;
-    void discard() override;
+    int drain() override;
 
 protected:
     // Without closing: the owner closes.

@@ -20,7 +20,7 @@ public:
 
     Io send(const std::string& command, int64_t deadline_ms) override {
         if (!set_timeout(deadline_ms)) return Io::kTimedOut;
-        std::string line = command + "\n";
+        std::string line = command + line_end();
         ssize_t n;
         do n = ::write(fd_, line.data(), line.size());
         while (n < 0 && errno == EINTR);
@@ -41,6 +41,9 @@ public:
         return Io::kOk;
     }
 
+    // A reply waits in the instrument until it is read: nothing comes unasked.
+    int drain() override { return 0; }
+    // The driver's clear empties the instrument's output queue.
     void discard() override {
         if (fd_ >= 0) pc::usbtmc_clear(fd_);
     }

@@ -1,11 +1,9 @@
-// VXI-11 through Debian's liblxi.  Its calls block for their whole time-out
-// (there is no descriptor to wait on) and print their failures on stderr,
-// so each runs quietly() and its words go into our messages.
-#include <lxi.h>
-
-#include <mutex>
-
+// VXI-11 through Debian's liblxi, loaded at the first vxi11: address.  Its
+// calls block for their whole time-out (there is no descriptor to wait on)
+// and print their failures on stderr, so each runs quietly() and its words
+// go into our messages.
 #include "instrument/library_output.h"
+#include "instrument/lxi_library.h"
 #include "instrument/transports.h"
 
 namespace instrument {
@@ -14,15 +12,16 @@ namespace {
 
 class Vxi11Transport : public Transport {
 public:
-    Vxi11Transport(int device, std::string what) : device_(device), what_(std::move(what)) {}
+    Vxi11Transport(const LxiCalls& lxi, int device, std::string what)
+        : lxi_(lxi), device_(device), what_(std::move(what)) {}
     ~Vxi11Transport() override { close(); }
 
     Io send(const std::string& command, int64_t deadline_ms) override {
         int left = remaining(deadline_ms);
         if (device_ < 0 || left <= 0) return timed_out();
-        std::string line = command + "\n";
+        std::string line = command + line_end();
         int rc = -1;
-        std::string said = quietly([&] { rc = lxi_send(device_, line.data(), static_cast<int>(line.size()), left); });
+        std::string said = quietly([&] { rc = lxi_.send(device_, line.data(), static_cast<int>(line.size()), left); });
         if (rc < 0) return gone(said);
         return Io::kOk;
     }
@@ -32,18 +31,18 @@ public:
         if (device_ < 0 || left <= 0) return timed_out();
         char buf[4096];
         int n = -1;
-        std::string said = quietly([&] { n = lxi_receive(device_, buf, sizeof buf, left); });
+        std::string said = quietly([&] { n = lxi_.receive(device_, buf, sizeof buf, left); });
         if (n < 0) return said.find("imeout") != std::string::npos || said.empty() ? timed_out() : gone(said);
         reply = clean_reply(std::string(buf, static_cast<size_t>(n)));
         return Io::kOk;
     }
 
-    // A reply left in the instrument's output queue is read by resync()'s
-    // loop up to the 1 of its *OPC?; there is nothing held here.
-    void discard() override {}
+    // A reply left in the instrument's output queue is read by the sync's
+    // loop up to its answer; there is nothing held here.
+    int drain() override { return 0; }
 
     void close() override {
-        if (device_ >= 0) quietly([&] { lxi_disconnect(device_); });
+        if (device_ >= 0) quietly([&] { lxi_.disconnect(device_); });
         device_ = -1;
     }
 
@@ -60,6 +59,7 @@ private:
         error_ = what_ + ": " + (said.empty() ? std::string("the connection has gone") : said);
         return Io::kGone;
     }
+    const LxiCalls& lxi_;
     int device_;
     std::string what_;
 };
@@ -67,15 +67,20 @@ private:
 }  // namespace
 
 std::unique_ptr<Transport> connect_vxi11(const Address& a, int timeout_ms, std::string& error) {
-    static std::once_flag once;
-    std::call_once(once, [] { quietly([] { lxi_init(); }); });
+    std::string why;
+    const LxiCalls* lxi = lxi_calls(why);
+    if (!lxi) {
+        error = a.text + ": " + why;
+        return nullptr;
+    }
     int device = -1;
-    std::string said = quietly([&] { device = lxi_connect(a.host.c_str(), 0, "inst0", timeout_ms, VXI11); });
+    std::string said =
+        quietly([&] { device = lxi->connect(a.host.c_str(), 0, a.device.c_str(), timeout_ms, VXI11); });
     if (device < 0) {
         error = a.text + ": " + (said.empty() ? std::string("no VXI-11 instrument answers there") : said);
         return nullptr;
     }
-    return std::make_unique<Vxi11Transport>(device, a.text);
+    return std::make_unique<Vxi11Transport>(*lxi, device, a.text);
 }
 
 }  // namespace instrument

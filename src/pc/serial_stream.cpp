@@ -36,7 +36,7 @@ SerialStream::SerialStream() = default;
 
 SerialStream::~SerialStream() { close(); }
 
-bool SerialStream::open(const std::string& device, int baud, std::string& error) {
+bool SerialStream::open(const std::string& device, int baud, std::string& error, SerialFlow flow) {
     close();
     speed_t speed = speed_of(baud);
     if (speed == B0) {
@@ -64,6 +64,8 @@ bool SerialStream::open(const std::string& device, int baud, std::string& error)
     cfmakeraw(&t);
     t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB | PARENB | CRTSCTS);
     t.c_cflag |= CS8 | CLOCAL | CREAD;
+    if (flow == SerialFlow::kRtsCts) t.c_cflag |= CRTSCTS;
+    if (flow == SerialFlow::kXonXoff) t.c_iflag |= IXON | IXOFF;
     t.c_cc[VMIN] = 0;
     t.c_cc[VTIME] = 0;
     cfsetispeed(&t, speed);

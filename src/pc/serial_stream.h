@@ -10,6 +10,9 @@ struct termios;
 
 namespace pc {
 
+// Flow control: none, the RTS/CTS lines, or XON/XOFF characters.
+enum class SerialFlow { kNone, kRtsCts, kXonXoff };
+
 class SerialStream {
 public:
     SerialStream();
@@ -17,9 +20,9 @@ public:
     SerialStream(const SerialStream&) = delete;
     SerialStream& operator=(const SerialStream&) = delete;
 
-    // Opens `device` at `baud` (one of the usual speeds from 1200 to 115200).
-    // False with the words in `error`.
-    bool open(const std::string& device, int baud, std::string& error);
+    // Opens `device` at `baud` (one of the usual speeds from 1200 to 115200)
+    // with `flow`.  False with the words in `error`.
+    bool open(const std::string& device, int baud, std::string& error, SerialFlow flow = SerialFlow::kNone);
     void close();
     // Drops what has come in and not been read.
     void flush_input();

@@ -44,7 +44,7 @@ Target target(const std::string& line) {
 
 // The radio's side: a value the row steps, and a transmitter whose power
 // rises with it (0.25 W a step above 40, so 50 W is reached at 200).
-struct Bench {
+struct Radio {
     std::atomic<int> value{128};
     std::atomic<int> carrier_off_for{0};  // carrier queries still answered 0
     std::atomic<int> released_after{0};   // in a receiver's run: carrier queries still answered 1
@@ -53,6 +53,7 @@ struct Bench {
     // How the instrument goes wrong after `fault_after` power readings.
     enum Fault { kNone, kDrop, kSilent, kGarbage, kError } fault = kNone;
     int fault_after = 1000;
+    std::atomic<int> squelch_garbage_after{1000};  // squelch readings before it answers garbage
     std::vector<int> steps;
     // Steps and readings in the order they happened.
     std::mutex log_lock;
@@ -86,7 +87,10 @@ struct Bench {
                 std::snprintf(buf, sizeof buf, "%.2f", 0.25 * value - 0.0);
                 return {buf};
             }
-            if (line == "MEAS:RX:SQU?") return {value >= 90 ? "1" : "0"};
+            if (line == "MEAS:RX:SQU?") {
+                if (squelch_garbage_after-- <= 0) return {"OVERLOAD"};
+                return {value >= 90 ? "1" : "0"};
+            }
             // The receiver's best tuning is 128: 20 dB there, a tenth of a dB less a step away.
             if (line == "MEAS:RX:SINAD?") return {std::to_string(20 - 0.1 * std::abs(value - 128))};
             return FakeScpi::nothing();
@@ -115,8 +119,19 @@ protected:
         Status s = bench.connect(scpi.address());
         ASSERT_TRUE(s.ok()) << s.text;
     }
+    // The monitor and a generator beside it.
+    void open(FakeScpi& scpi, FakeScpi& generator) {
+        Profile gen;
+        std::string error;
+        ASSERT_TRUE(parse_profile("[instrument]\nname = Gen\nmatch = N5181A\ntimeout_ms = 300\n"
+                                  "[rf_source]\nsetup = FREQ {freq_hz};POW {level_dbm}DBM;OUTP ON\noff = OUTP OFF\n",
+                                  "gen.ins", gen, error))
+            << error;
+        bench.set({sim_profile(), gen}, Targets{});
+        for (const Status& s : bench.connect({scpi.address(), generator.address()})) ASSERT_TRUE(s.ok()) << s.text;
+    }
     autoAlign runner() {
-        return autoAlign(bench.session(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
+        return autoAlign(bench.instruments(), bench.waiter(), [this](const std::string& s) { said.push_back(s); });
     }
     void TearDown() override {
         bench.forget();
@@ -130,7 +145,7 @@ const char kTxPower[] = "general \"TX Power\" * 50 1.0 W power";
 }  // namespace
 
 TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnStepsAndTheResultIsSaid) {
-    Bench b;
+    Radio b;
     b.value = 20;  // 5 W: far below
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -155,7 +170,7 @@ TEST_F(AutoAlignTest, AValueTargetIsReachedWithinTheStepLimitThroughTheRowsOwnSt
 }
 
 TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
-    Bench b;
+    Radio b;
     b.carrier_off_for = 3;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -168,7 +183,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
     EXPECT_EQ(std::count(lines.begin(), first_power, "MEAS:TX:CARR?"), 4);
 
     // The carrier goes in the middle of the run: the run waits and goes on.
-    Bench c;
+    Radio c;
     c.value = 20;
     FakeScpi scpi2(c.handler());
     open(scpi2);
@@ -187,7 +202,7 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
 }
 
 TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
-    Bench b;
+    Radio b;
     b.released_after = 3;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -201,7 +216,7 @@ TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
 }
 
 TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
-    Bench b;
+    Radio b;
     b.value = 20;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -216,16 +231,16 @@ TEST_F(AutoAlignTest, EscStopsTheRunAndSendsTheValueItHadBefore) {
 
 TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappened) {
     struct Case {
-        Bench::Fault fault;
+        Radio::Fault fault;
         const char* words;  // in the notice
     } cases[] = {
-        {Bench::kDrop, "TX Power, Wide: "},
-        {Bench::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
-        {Bench::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
-        {Bench::kError, "reports -230,\"Data corrupt or stale\""},
+        {Radio::kDrop, "TX Power, Wide: "},
+        {Radio::kSilent, "did not answer MEAS:TX:POW? within 300 ms"},
+        {Radio::kGarbage, "answered \"OVERLOAD\" to MEAS:TX:POW?"},
+        {Radio::kError, "reports -230,\"Data corrupt or stale\""},
     };
     for (const Case& c : cases) {
-        Bench b;
+        Radio b;
         b.value = 20;
         b.fault = c.fault;
         b.fault_after = 2;
@@ -241,20 +256,20 @@ TEST_F(AutoAlignTest, AnInstrumentFaultInARunPutsTheValueBackAndNamesWhatHappene
 }
 
 TEST_F(AutoAlignTest, AGeneratorLevelAboveTheCapIsRefusedWithNothingSentNorStepped) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     scpi.clear_received();
     autoOutcome o = runner().align(b.row("Squelch"), target("receive \"Squelch\" * open - - squelch level_dbm=-5"),
                                    440.5e6);
     EXPECT_EQ(o.kind, autoOutcome::kRefused);
-    EXPECT_NE(o.text.find("above the instrument's cap of -10 dBm"), std::string::npos) << o.text;
+    EXPECT_NE(o.text.find("above Sim's cap of -10 dBm"), std::string::npos) << o.text;
     EXPECT_TRUE(b.steps.empty());
     EXPECT_TRUE(scpi.received().empty());
 }
 
 TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     b.value = 200;
@@ -272,7 +287,7 @@ TEST_F(AutoAlignTest, VerifyReadsAtTheValueAsItStandsAndSaysPassOrFail) {
 // The squelch opens from 90 up: 90 is its boundary, 100 is not, and a
 // verification steps either side of the value and back.
 TEST_F(AutoAlignTest, VerifyPassesTheSquelchOnlyAtItsBoundary) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     const Target sq = target("receive \"Squelch\" * open - - squelch level_dbm=-118");
@@ -297,7 +312,7 @@ TEST_F(AutoAlignTest, VerifyPassesTheSquelchOnlyAtItsBoundary) {
 // The receiver peaks at 128 (20 dB); a neighbour a tenth of a dB higher is
 // more than the line's noise of 0.05 dB.
 TEST_F(AutoAlignTest, VerifyPassesAPeakOnlyAtThePeakAndAboveTheLeastReading) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     const Target tune = target("receive \"Tune\" * max 0.05 dB sinad level_dbm=-110 min=12");
@@ -318,7 +333,7 @@ TEST_F(AutoAlignTest, VerifyPassesAPeakOnlyAtThePeakAndAboveTheLeastReading) {
 }
 
 TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtTheNearestValue) {
-    Bench b;
+    Radio b;
     FakeScpi scpi(b.handler());
     open(scpi);
     autoOutcome o =
@@ -339,7 +354,7 @@ TEST_F(AutoAlignTest, TheSquelchBoundaryIsFoundAndAnUnreachableTargetIsSaidAtThe
 }
 
 TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
-    Bench b;
+    Radio b;
     b.value = 150;  // what the radio holds
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -357,7 +372,7 @@ TEST_F(AutoAlignTest, TheFirstReadingIsTakenOnlyOnceTheValueAsShownWasSent) {
 // The longest label in narrow, with a target of three decimals: every line
 // of the run fits the message line whole, "<Esc> stops" included.
 TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
-    Bench b;
+    Radio b;
     b.value = 2;
     FakeScpi scpi(b.handler());
     open(scpi);
@@ -375,4 +390,93 @@ TEST_F(AutoAlignTest, EveryLineOfARunFitsTheMessageLineWhole) {
     EXPECT_NE(std::find(said.begin(), said.end(), "Measuring 5TOne Deviation, Narrow at 2 ...   <Esc> stops"),
               said.end());
     EXPECT_EQ(autoAlign::target_words(target("deviation \"DTMF Deviation\" * 1.875 0.125 W power")), "1.875 +/- 0.125");
+}
+
+// However the run ends, the generator that gave the receiver its signal is
+// switched off after it, and the outcome names both instruments.
+TEST_F(AutoAlignTest, TheGeneratorIsSetUpForTheRunAndSwitchedOffHoweverItEnds) {
+    const Target squelch = target("receive \"Squelch\" * open - - squelch level_dbm=-118");
+    const Target tune = target("receive \"Tune\" * max 0.05 dB sinad level_dbm=-110 min=30");
+    struct Case {
+        const char* name;
+        const Target& target;
+        autoOutcome::Kind kind;
+        bool esc, garbage;
+        const char* level;
+    } cases[] = {
+        {"reached", squelch, autoOutcome::kReached, false, false, "-118"},
+        {"not reached", tune, autoOutcome::kNotReached, false, false, "-110"},
+        {"Esc", squelch, autoOutcome::kCancelled, true, false, "-118"},
+        {"a fault", squelch, autoOutcome::kFault, false, true, "-118"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Radio b;
+        if (c.garbage) b.squelch_garbage_after = 2;
+        FakeScpi scpi(b.handler());
+        FakeScpi gen(FakeScpi::standard("Keysight,N5181A,1,1"));
+        open(scpi, gen);
+        gen.clear_received();
+        // Esc while the run waits for the transmitter's release.
+        if (c.esc) {
+            b.released_after = 1000;
+            pc.key(pc::key::Esc, pc.clock() + 30);
+        }
+        autoRow row = b.row(c.target.row);
+        autoOutcome o = runner().align(row, c.target, 440.5e6);
+        EXPECT_EQ(o.kind, c.kind) << o.text;
+        EXPECT_EQ(gen.received(), (std::vector<std::string>{"FREQ 440500000", std::string("POW ") + c.level + "DBM",
+                                                            "OUTP ON", "*OPC?", "OUTP OFF", "*OPC?"}));
+        EXPECT_EQ(o.instruments, (std::vector<std::string>{"Sim", "Gen"}));
+        bench.forget();
+    }
+}
+
+TEST_F(AutoAlignTest, TheStepCommandsFollowEveryStepOfTheSearch) {
+    Radio b;
+    b.value = 20;
+    FakeScpi scpi(b.handler());
+    Profile p = sim_profile();
+    std::string error;
+    ASSERT_TRUE(parse_profile("[instrument]\nname = Sim\nmatch = QM4400-SIM\ntimeout_ms = 300\n"
+                              "[power]\nsetup = RFAN:FREQ {freq_hz}\nafter_step = MEAS:RES\nquery = MEAS:TX:POW?\n",
+                              "sim.ins", p, error))
+        << error;
+    bench.set({p}, Targets{});
+    ASSERT_TRUE(bench.connect(scpi.address()).ok());
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    std::vector<std::string> lines = scpi.received();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "MEAS:RES"), o.steps) << "one after each step of the search";
+    auto first = std::find(lines.begin(), lines.end(), "MEAS:TX:POW?");
+    EXPECT_EQ(std::find(lines.begin(), first, "MEAS:RES"), first) << "not after the value as shown was sent";
+    EXPECT_EQ(o.instruments, (std::vector<std::string>{"Sim"}));
+}
+
+TEST_F(AutoAlignTest, ThePanelNamesTheFirstInstrumentAndHowManyMoreAreConnected) {
+    Radio b;
+    FakeScpi scpi(b.handler());
+    FakeScpi gen(FakeScpi::standard("Keysight,N5181A,1,1"));
+    EXPECT_EQ(bench.panel_name(), "none");
+    open(scpi);
+    EXPECT_EQ(bench.panel_name(), "Sim");
+    open(scpi, gen);
+    EXPECT_EQ(bench.panel_name(), "Sim +1");
+    Profile longer = sim_profile();
+    longer.name = "QM-4400 bench simulator";
+    bench.set({longer}, Targets{});
+    ASSERT_TRUE(bench.connect(scpi.address()).ok());
+    EXPECT_EQ(bench.panel_name(), "QM-4400 bench ");
+    // An instrument that cannot be reached is said; the one that can is used.
+    int gone_port;
+    {
+        FakeScpi gone(FakeScpi::standard("x"));
+        gone_port = gone.port();
+    }
+    const std::string gone = "tcp:127.0.0.1:" + std::to_string(gone_port);
+    bench.connect_later(std::vector<std::string>{gone, scpi.address()});
+    std::string why;
+    EXPECT_TRUE(bench.ready(why));
+    EXPECT_EQ(why.rfind("Instrument " + gone + ": ", 0), 0u) << why;
+    EXPECT_EQ(bench.panel_name(), "QM-4400 bench ");
 }

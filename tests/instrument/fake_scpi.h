@@ -1,6 +1,8 @@
 // A small SCPI instrument on 127.0.0.1 for the tests: it answers each
 // command line the way a handler says (a reply, late, not at all, or by
-// dropping the connection) and keeps every line it received.
+// dropping the connection) and keeps every line it received.  Its lines end
+// at LF (a CR before it dropped), or at CR for an instrument of CR line ends.
+// Several of them make a bench of separate boxes, each on its own port.
 #pragma once
 
 #include <arpa/inet.h>
@@ -11,6 +13,7 @@
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <deque>
@@ -47,7 +50,7 @@ public:
         };
     }
 
-    explicit FakeScpi(Handler handler) : handler_(std::move(handler)) {
+    explicit FakeScpi(Handler handler, char eol = '\n') : handler_(std::move(handler)), eol_(eol) {
         listen_ = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         sockaddr_in a{};
         a.sin_family = AF_INET;
@@ -134,9 +137,12 @@ private:
                     continue;
                 }
                 in.append(buf, static_cast<size_t>(r));
-                for (size_t nl; (nl = in.find('\n')) != std::string::npos;) {
+                for (size_t nl; (nl = in.find(eol_)) != std::string::npos;) {
                     std::string line = in.substr(0, nl);
                     in.erase(0, nl + 1);
+                    if (!line.empty() && line.back() == '\r') line.pop_back();
+                    // An instrument of CR line ends takes an LF for a blank.
+                    if (eol_ == '\r') line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
                     {
                         std::lock_guard<std::mutex> l(mu_);
                         lines_.push_back(line);
@@ -166,6 +172,7 @@ private:
     }
 
     Handler handler_;
+    char eol_;
     int listen_ = -1, port_ = 0, stop_[2] = {-1, -1};
     std::thread thread_;
     std::mutex mu_;

@@ -220,7 +220,8 @@ TEST(InstrumentLinkSessionRealtime, GarbageAndInstrumentErrorsStopWithTheInstrum
         {"12.5", "0,\"No error\"", Fault::kNone, ""},
         {"+1.25E+01", "+0,\"No error\"", Fault::kNone, ""},
         {"OVER", "0,\"No error\"", Fault::kNotANumber, "\"OVER\""},
-        {"9.91E37", "0,\"No error\"", Fault::kNotANumber, "9.91E37"},
+        // SCPI's "no reading", asked again twice.
+        {"9.91E37", "0,\"No error\"", Fault::kNoReading, "no valid reading from Sim: 9.91E37"},
         {"", "0,\"No error\"", Fault::kNotANumber, "\"\""},
         {"12.5", "-230,\"Data corrupt or stale\"", Fault::kInstrumentError, "-230,\"Data corrupt or stale\""},
         {"12.5", "01,\"odd\"", Fault::kInstrumentError, "01"},
@@ -279,4 +280,67 @@ TEST(InstrumentLinkSessionRealtime, AWaiterToldToStopEndsTheSettlingWithoutAQuer
     double v;
     EXPECT_EQ(session.read(Measure::kDeviation, v).fault, Fault::kCancelled);
     for (const std::string& line : after_open(s)) EXPECT_NE(line, "MEAS:TX:FM:DEV?");
+}
+
+TEST(InstrumentLinkSession, AfterALateReplyTheProfilesRecoverAndSyncAreSentAndTheNextReadingIsItsOwn) {
+    struct Case {
+        const char* keys;
+        std::vector<std::string> sent;  // after the late query
+    } cases[] = {
+        {"recover = ++clr;TRIG:ABORT\nsync = STAT? ^READY$\n", {"++clr", "TRIG:ABORT", "STAT?"}},
+        {"recover = ++clr\nsync = none\n", {"++clr"}},
+        {"", {"*OPC?"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        std::atomic<int> n{0};
+        FakeScpi s([&](const std::string& line) {
+            if (line == "STAT?") return FakeScpi::Answer{"READY"};
+            if (line == "POW?") {
+                int k = ++n;
+                return FakeScpi::Answer{std::to_string(11 * k), k == 1 ? 250 : 0};
+            }
+            return FakeScpi::standard(kIdn)(line);
+        });
+        Profile p;
+        std::string error;
+        ASSERT_TRUE(parse_profile(std::string("[instrument]\nname = Sim\nmatch = QM4400-SIM\ntimeout_ms = 150\n") +
+                                      c.keys + "[power]\nquery = POW?\n",
+                                  "sim.ins", p, error))
+            << error;
+        Session session;
+        ASSERT_TRUE(session.open(s.address(), {p}).ok());
+        size_t opened = s.received().size();
+        double v = 0;
+        EXPECT_EQ(session.read(Measure::kPower, v).fault, Fault::kNoAnswer);
+        std::vector<std::string> sent = {"POW?"};
+        sent.insert(sent.end(), c.sent.begin(), c.sent.end());
+        std::vector<std::string> all = s.received_at_least(opened + sent.size());
+        EXPECT_EQ(std::vector<std::string>(all.begin() + static_cast<long>(opened), all.end()), sent);
+        // Without a sync, the late reply is dropped once it has come.
+        usleep(200 * 1000);
+        ASSERT_TRUE(session.read(Measure::kPower, v).ok());
+        EXPECT_EQ(v, 22);
+    }
+}
+
+TEST(InstrumentLinkSession, AnInstrumentThatKnowsNoIdnIsFoundByItsProfilesOwnIdentifyQuery) {
+    FakeScpi s([](const std::string& line) {
+        if (line == ":options:model?") return FakeScpi::Answer{"8800SX"};
+        if (line == "*OPC?") return FakeScpi::Answer{"1"};
+        return FakeScpi::nothing();
+    });
+    Profile acme, viavi;
+    std::string error;
+    ASSERT_TRUE(parse_profile("[instrument]\nname = Acme\nmatch = ACME\ntimeout_ms = 150\n", "acme.ins", acme, error));
+    ASSERT_TRUE(parse_profile("[instrument]\nname = Viavi 8800SX\nidentify = :options:model?\nmatch = ^8800SX\n"
+                              "timeout_ms = 150\n",
+                              "viavi.ins", viavi, error))
+        << error;
+    Session session;
+    Status st = session.open(s.address(), {acme, viavi});
+    ASSERT_TRUE(st.ok()) << st.text;
+    EXPECT_EQ(session.profile()->name, "Viavi 8800SX");
+    EXPECT_EQ(session.idn(), "8800SX");
+    EXPECT_EQ(s.received(), (std::vector<std::string>{"*IDN?", ":options:model?", "*OPC?"}));
 }

@@ -13,6 +13,7 @@
 
 #include "fake_scpi.h"
 #include "instrument/library_output.h"
+#include "instrument/lxi_library.h"
 #include "instrument/transport.h"
 
 using namespace instrument;
@@ -21,42 +22,89 @@ TEST(InstrumentAddress, TheFourFormsAndTheirDefaults) {
     struct Case {
         const char* text;
         Link link;
-        const char* host_or_device;
+        const char* host;
+        const char* device;
         int port_or_baud;
+        pc::SerialFlow flow;
     } good[] = {
-        {"tcp:192.168.1.20", Link::kTcp, "192.168.1.20", 5025},
-        {"tcp:monitor.lab:5555", Link::kTcp, "monitor.lab", 5555},
-        {"tcp:[::1]:5025", Link::kTcp, "::1", 5025},
-        {"vxi11:192.168.1.21", Link::kVxi11, "192.168.1.21", 0},
-        {"serial:/dev/ttyUSB1", Link::kSerial, "/dev/ttyUSB1", 9600},
-        {"serial:/dev/ttyS0,19200", Link::kSerial, "/dev/ttyS0", 19200},
-        {"usbtmc:/dev/usbtmc0", Link::kUsbtmc, "/dev/usbtmc0", 0},
+        {"tcp:192.168.1.20", Link::kTcp, "192.168.1.20", "", 5025, pc::SerialFlow::kNone},
+        {"tcp:monitor.lab:5555", Link::kTcp, "monitor.lab", "", 5555, pc::SerialFlow::kNone},
+        {"tcp:[::1]:5025", Link::kTcp, "::1", "", 5025, pc::SerialFlow::kNone},
+        {"vxi11:192.168.1.21", Link::kVxi11, "192.168.1.21", "inst0", 0, pc::SerialFlow::kNone},
+        {"vxi11:192.168.1.22/gpib0,14", Link::kVxi11, "192.168.1.22", "gpib0,14", 0, pc::SerialFlow::kNone},
+        {"vxi11:cma180.lab/hislip0", Link::kVxi11, "cma180.lab", "hislip0", 0, pc::SerialFlow::kNone},
+        {"serial:/dev/ttyUSB1", Link::kSerial, "", "/dev/ttyUSB1", 9600, pc::SerialFlow::kNone},
+        {"serial:/dev/ttyS0,19200", Link::kSerial, "", "/dev/ttyS0", 19200, pc::SerialFlow::kNone},
+        {"serial:/dev/ttyS0,19200,rtscts", Link::kSerial, "", "/dev/ttyS0", 19200, pc::SerialFlow::kRtsCts},
+        {"serial:/dev/ttyS0,xonxoff", Link::kSerial, "", "/dev/ttyS0", 9600, pc::SerialFlow::kXonXoff},
+        {"usbtmc:/dev/usbtmc0", Link::kUsbtmc, "", "/dev/usbtmc0", 0, pc::SerialFlow::kNone},
     };
     for (const Case& c : good) {
         Address a;
         std::string error;
         ASSERT_TRUE(parse_address(c.text, a, error)) << c.text << ": " << error;
         EXPECT_EQ(a.link, c.link) << c.text;
-        if (c.link == Link::kTcp || c.link == Link::kVxi11) {
-            EXPECT_EQ(a.host, c.host_or_device);
-        } else {
-            EXPECT_EQ(a.device, c.host_or_device);
-        }
+        EXPECT_EQ(a.host, c.host) << c.text;
+        EXPECT_EQ(a.device, c.device) << c.text;
         if (c.link == Link::kTcp) {
             EXPECT_EQ(a.port, c.port_or_baud);
         }
         if (c.link == Link::kSerial) {
             EXPECT_EQ(a.baud, c.port_or_baud);
         }
+        EXPECT_EQ(a.flow, c.flow) << c.text;
     }
     for (const char* bad : {"", "192.168.1.20", "gpib:7", "tcp:", "tcp:host:0", "tcp:host:70000", "tcp:host:50x",
-                            "tcp:[::1", "vxi11:", "serial:ttyUSB0", "serial:/dev/ttyUSB0,9601",
-                            "serial:/dev/ttyUSB0,fast", "usbtmc:usbtmc0"}) {
+                            "tcp:[::1", "vxi11:", "vxi11:/inst0", "vxi11:host/", "serial:ttyUSB0",
+                            "serial:/dev/ttyUSB0,9601", "serial:/dev/ttyUSB0,fast", "serial:/dev/ttyUSB0,rtscts,9600",
+                            "serial:/dev/ttyUSB0,rtscts,xonxoff", "serial:/dev/ttyUSB0,9600,9600", "usbtmc:usbtmc0"}) {
         Address a;
         std::string error;
         EXPECT_FALSE(parse_address(bad, a, error)) << bad;
         EXPECT_NE(error.find(std::string("\"") + bad + "\""), std::string::npos) << error;
     }
+}
+
+TEST(InstrumentAddress, AStemBeforeTheLinkNamesTheProfile) {
+    struct Case {
+        const char* text;
+        const char* stem;
+        const char* rest;
+    } cases[] = {
+        {"hp8903b@serial:/dev/ttyUSB1", "hp8903b", "serial:/dev/ttyUSB1"},
+        {"n5181a@tcp:10.0.0.5", "n5181a", "tcp:10.0.0.5"},
+        {"tcp:10.0.0.5", "", "tcp:10.0.0.5"},
+        {"tcp:user@host", "", "tcp:user@host"},  // an '@' after the link's colon is the address's own
+    };
+    for (const Case& c : cases) {
+        std::string stem, rest;
+        split_stem(c.text, stem, rest);
+        EXPECT_EQ(stem, c.stem) << c.text;
+        EXPECT_EQ(rest, c.rest) << c.text;
+    }
+}
+
+TEST(InstrumentLineFramer, LinesEndAtLfOrAtCrAndWhatIsDroppedIsCounted) {
+    LineFramer f;
+    f.add("12.5\r\n\0\0" "0,1\n-3", 15);
+    std::string line;
+    ASSERT_TRUE(f.next(line));
+    EXPECT_EQ(line, "12.5");
+    ASSERT_TRUE(f.next(line));
+    EXPECT_EQ(line, "0,1");
+    EXPECT_FALSE(f.next(line)) << "a line without its end waits";
+    EXPECT_EQ(f.clear(), 1) << "a part line counts as one";
+    // CR line ends, with an LF after some of them.
+    f.add("0:46.02\r\n0:OK\r1:bu", 19);
+    ASSERT_TRUE(f.next(line, Eol::kCr));
+    EXPECT_EQ(line, "0:46.02");
+    ASSERT_TRUE(f.next(line, Eol::kCr));
+    EXPECT_EQ(line, "0:OK");
+    EXPECT_EQ(f.clear(Eol::kCr), 1);
+    f.add("a\nb\n", 4);
+    EXPECT_EQ(f.clear(), 2);
+    f.add("a\r\n", 3);
+    EXPECT_EQ(f.clear(Eol::kCr), 1) << "an LF after the CR is no line of its own";
 }
 
 TEST(InstrumentLinkTcpRealtime, RepliesComeAsLinesWithoutCrAndNulPaddingHoweverTheyAreCut) {
@@ -152,12 +200,14 @@ TEST(InstrumentLinkLibraryRealtime, WhatLiblxiPrintsIsCaughtAndStandardErrorStay
     dup2(watch, 2);
 
     FakeScpi s([](const std::string&) { return FakeScpi::nothing(); });
+    std::string loading;
+    const LxiCalls* lxi = lxi_calls(loading);
+    ASSERT_TRUE(lxi) << loading;
     std::string said = quietly([&] {
-        lxi_init();
-        int dev = lxi_connect("127.0.0.1", s.port(), nullptr, 500, RAW);
+        int dev = lxi->connect("127.0.0.1", s.port(), nullptr, 500, RAW);
         char buf[16];
-        lxi_receive(dev, buf, sizeof buf, 100);  // times out, and says so
-        lxi_disconnect(dev);
+        lxi->receive(dev, buf, sizeof buf, 100);  // times out, and says so
+        lxi->disconnect(dev);
     });
     // And a VXI-11 instrument that is not there.
     Address a;
@@ -174,6 +224,16 @@ TEST(InstrumentLinkLibraryRealtime, WhatLiblxiPrintsIsCaughtAndStandardErrorStay
     close(watch);
     EXPECT_EQ(written, 0) << "something reached standard error";
     EXPECT_NE(said.find("Timeout"), std::string::npos) << "caught: " << said;
+}
+
+TEST(InstrumentLinkLibrary, AMissingLiblxiIsSaidWithThePackageToInstall) {
+    LxiCalls calls;
+    std::string error;
+    EXPECT_FALSE(load_lxi("libtirpc.so.3", "liblxi-not-here.so.1", calls, error));
+    EXPECT_EQ(error.rfind("VXI-11 needs liblxi (Debian's liblxi1 and libtirpc3): liblxi-not-here.so.1: cannot open", 0), 0u)
+        << error;
+    EXPECT_FALSE(load_lxi("libtirpc-not-here.so.3", "liblxi.so.1", calls, error));
+    EXPECT_NE(error.find("libtirpc-not-here.so.3"), std::string::npos) << error;
 }
 
 TEST(InstrumentLinkLibraryRealtime, ALibraryWritingIntoADroppedConnectionDoesNotEndTheProgram) {
