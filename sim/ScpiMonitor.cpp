@@ -118,8 +118,15 @@ bool parse_monitor_fault(const std::string& spec, MonitorFaults& faults) {
     return value("slow", 600000, faults.slow_ms) || value("drop-after", 1000000, faults.drop_after);
 }
 
-ScpiMonitor::ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm, MonitorFaults faults)
-    : port_(port), serial_(std::move(serial)), level_max_dbm_(level_max_dbm), faults_(faults) {
+bool parse_monitor_dialect(const std::string& name, MonitorDialect& out) {
+    if (name == "si") return out = MonitorDialect::kSi, true;
+    if (name == "dbm") return out = MonitorDialect::kDbm, true;
+    return false;
+}
+
+ScpiMonitor::ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm, MonitorFaults faults,
+                         MonitorDialect dialect)
+    : port_(port), serial_(std::move(serial)), level_max_dbm_(level_max_dbm), faults_(faults), dialect_(dialect) {
     reset();
 }
 
@@ -303,6 +310,19 @@ std::string ScpiMonitor::reading(Reading r) {
     return format(6, r.value);
 }
 
+std::string ScpiMonitor::power_reading(int64_t now) {
+    Reading w = port_.tx_power_w(now);
+    if (dialect_ == MonitorDialect::kSi) return reading(w);
+    // dBm has no figure for 0 W: without a carrier there is no reading.
+    Reading carrier = port_.tx_carrier(now);
+    std::string r = reading({w.value, w.stale || carrier.stale});
+    if (faults_.garbage) return r;
+    if (carrier.value == 0 || w.value <= 0) return "NAV";
+    char buf[40];
+    auto end = std::to_chars(buf, buf + sizeof buf, 10 * std::log10(w.value * 1000), std::chars_format::fixed, 2);
+    return "0," + std::string(buf, end.ptr);
+}
+
 bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int64_t now, std::string& reply) {
     const int id = node.id;
     const Unit unit = query ? Unit::kNone : node.unit;
@@ -316,7 +336,7 @@ bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int
             case kOpc: reply = "1"; break;
             case kErr: reply = next_error(); break;
             case kAnalyserFreq: reply = format(10, analyser_hz_); break;
-            case kTxPower: reply = reading(port_.tx_power_w(now)); break;
+            case kTxPower: reply = power_reading(now); break;
             case kTxDeviation: reply = reading(port_.tx_deviation_hz(now)); break;
             case kTxCarrier: reply = reading(port_.tx_carrier(now)); break;
             case kAfFreq: reply = format(10, af_hz_); break;
