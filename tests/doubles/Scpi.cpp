@@ -83,8 +83,14 @@ bool mnemonic_is(std::string_view mnemonic, std::string_view given) {
     size_t digits = mnemonic.size();
     while (digits > 0 && mnemonic[digits - 1] >= '0' && mnemonic[digits - 1] <= '9') --digits;
     std::string_view suffix = mnemonic.substr(digits), base = mnemonic.substr(0, digits);
-    if (given.size() < suffix.size() || !iequal(given.substr(given.size() - suffix.size()), suffix)) return false;
-    given.remove_suffix(suffix.size());
+    bool given_digit = !given.empty() && given.back() >= '0' && given.back() <= '9';
+    if (suffix == "1" && !given_digit) {
+        // the suffix 1 may be left out: IGEN is IGEN1
+    } else if (given.size() < suffix.size() || !iequal(given.substr(given.size() - suffix.size()), suffix)) {
+        return false;
+    } else {
+        given.remove_suffix(suffix.size());
+    }
     size_t capitals = 0;
     while (capitals < base.size() && !(base[capitals] >= 'a' && base[capitals] <= 'z')) ++capitals;
     return iequal(given, base.substr(0, capitals)) || iequal(given, base);
