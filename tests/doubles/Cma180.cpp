@@ -40,11 +40,6 @@ Cma180::Cma180(Radio& radio)
     defaults();  // the generators as they are until something is set
 }
 
-void Cma180::reset() {
-    defaults();
-    feed_generator();
-}
-
 void Cma180::defaults() {
     scenario_ = "TXTest";
     scheme_ = "FM";
@@ -52,7 +47,7 @@ void Cma180::defaults() {
     on_ = false;
 }
 
-void Cma180::feed_generator() { radio_.rf_generator(rf_hz_, rf_dbm_, on_); }
+void Cma180::feed() { radio_.rf_generator(rf_hz_, rf_dbm_, on_); }
 
 void Cma180::run(int id, bool query, Params& p, std::string& reply, int64_t) {
     if (query) {
@@ -95,28 +90,23 @@ void Cma180::run(int id, bool query, Params& p, std::string& reply, int64_t) {
     }
     double v = 0;
     bool on = false;
-    auto in_range = [&](double lo, double hi, double& to) {
-        if (v < lo || v > hi) return error(-222), false;
-        to = v;
-        return true;
-    };
     switch (id) {
         case kScenario: p.word({"TXTest", "RXTest"}, scenario_); break;
         case kScheme: p.word({"FM", "AM", "USB", "LSB", "CW"}, scheme_); break;
         case kRfFreq:
-            if (p.number(Unit::kHz, v) && in_range(100e3, 3e9, rf_hz_)) feed_generator();
+            if (p.number(Unit::kHz, v) && take(v, 100e3, 3e9, rf_hz_)) feed();
             break;
         case kRfLevel:
-            if (p.number(Unit::kDbm, v) && in_range(-130, -10, rf_dbm_)) feed_generator();
+            if (p.number(Unit::kDbm, v) && take(v, -130, -10, rf_dbm_)) feed();
             break;
         case kFm:
-            if (p.number(Unit::kHz, v)) in_range(0, 100e3, fm_hz_);
+            if (p.number(Unit::kHz, v)) take(v, 0, 100e3, fm_hz_);
             break;
         case kTone:
-            if (p.number(Unit::kHz, v)) in_range(20, 20e3, tone_hz_);
+            if (p.number(Unit::kHz, v)) take(v, 20, 20e3, tone_hz_);
             break;
         case kState:
-            if (p.boolean(on)) on_ = on, feed_generator();
+            if (p.boolean(on)) on_ = on, feed();
             break;
     }
 }

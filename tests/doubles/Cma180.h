@@ -15,11 +15,10 @@ public:
 
 protected:
     void run(int id, bool query, Params& params, std::string& reply, int64_t now_ms) override;
-    void reset() override;
+    void defaults() override;
+    void feed() override;
 
 private:
-    void defaults();
-    void feed_generator();
     Radio& radio_;
     std::string scenario_, scheme_;
     double rf_hz_ = 0, rf_dbm_ = 0, fm_hz_ = 0, tone_hz_ = 0;

@@ -73,11 +73,6 @@ Hp8920::Hp8920(Radio& radio)
     defaults();  // the generators as they are until something is set
 }
 
-void Hp8920::reset() {
-    defaults();
-    feed_generators();
-}
-
 void Hp8920::defaults() {
     screen_ = "RX";
     input_ = "FM Demod";
@@ -95,7 +90,7 @@ void Hp8920::defaults() {
 
 // The generator reaches the radio on the RF IN/OUT socket only; AFGen1's
 // tone reaches its microphone when it goes to AUDIO OUT.
-void Hp8920::feed_generators() {
+void Hp8920::feed() {
     radio_.rf_generator(rf_hz_, rf_dbm_, rf_on_ && rf_port_ == "RF Out");
     radio_.af_generator(afg_hz_, afg_v_, afg_level_on_ && afg_to_ == "Audio Out");
 }
@@ -147,11 +142,6 @@ void Hp8920::run(int id, bool query, Params& p, std::string& reply, int64_t) {
     }
     double v = 0;
     bool on = false;
-    auto in_range = [&](double lo, double hi, double& to) {
-        if (v < lo || v > hi) return error(-222), false;
-        to = v;
-        return true;
-    };
     switch (id) {
         case kDisplay: p.word({"TX", "RX", "RFAN", "AFAN"}, screen_); break;
         case kSelect: p.quoted({"SINAD", "AC Level", "Distn", "DC Level"}, select_); break;
@@ -162,35 +152,35 @@ void Hp8920::run(int id, bool query, Params& p, std::string& reply, int64_t) {
         case kDeemphasis: p.quoted({"Off", "750 us"}, deemphasis_); break;
         case kRetrigger: p.word({"SINGle", "REPetitive"}, retrigger_); break;
         case kRfFreq:
-            if (p.number(Unit::kHz, v) && in_range(250e3, 1e9, rf_hz_)) feed_generators();
+            if (p.number(Unit::kHz, v) && take(v, 250e3, 1e9, rf_hz_)) feed();
             break;
         case kRfLevel:
             // The RF IN/OUT socket gives -19 dBm at most, DUPLEX OUT +7.
-            if (p.number(Unit::kDbm, v) && in_range(-137, rf_port_ == "RF Out" ? -19 : 7, rf_dbm_)) feed_generators();
+            if (p.number(Unit::kDbm, v) && take(v, -137, rf_port_ == "RF Out" ? -19 : 7, rf_dbm_)) feed();
             break;
         case kRfState:
-            if (p.boolean(on)) rf_on_ = on, feed_generators();
+            if (p.boolean(on)) rf_on_ = on, feed();
             break;
         case kRfPort:
-            if (p.quoted({"RF Out", "Dupl"}, rf_port_)) feed_generators();
+            if (p.quoted({"RF Out", "Dupl"}, rf_port_)) feed();
             break;
         case kAfgFreq:
-            if (p.number(Unit::kHz, v) && in_range(0, 25e3, afg_hz_)) feed_generators();
+            if (p.number(Unit::kHz, v) && take(v, 0, 25e3, afg_hz_)) feed();
             break;
         case kAfgFm:
-            if (p.number(Unit::kHz, v) && in_range(0, 100e3, afg_fm_hz_)) feed_generators();
+            if (p.number(Unit::kHz, v) && take(v, 0, 100e3, afg_fm_hz_)) feed();
             break;
         case kAfgFmState:
-            if (p.boolean(on)) afg_fm_on_ = on, feed_generators();
+            if (p.boolean(on)) afg_fm_on_ = on, feed();
             break;
         case kAfgTo:
-            if (p.quoted({"FM", "Audio Out"}, afg_to_)) feed_generators();
+            if (p.quoted({"FM", "Audio Out"}, afg_to_)) feed();
             break;
         case kAfgLevel:
-            if (p.number(Unit::kVolt, v) && in_range(0, 4, afg_v_)) feed_generators();
+            if (p.number(Unit::kVolt, v) && take(v, 0, 4, afg_v_)) feed();
             break;
         case kAfgLevelState:
-            if (p.boolean(on)) afg_level_on_ = on, feed_generators();
+            if (p.boolean(on)) afg_level_on_ = on, feed();
             break;
         case kReset:
         case kTrigger:

@@ -14,12 +14,11 @@ public:
 
 protected:
     void run(int id, bool query, Params& params, std::string& reply, int64_t now_ms) override;
-    void reset() override;
+    void defaults() override;
+    void feed() override;
 
 private:
-    void defaults();
     std::string reading(double v, bool valid) const;
-    void feed_generators();
     Radio& radio_;
     std::string screen_, input_, detector_, filter1_, filter2_, deemphasis_, select_, rf_port_, afg_to_, retrigger_;
     double rf_hz_ = 0, rf_dbm_ = 0, afg_hz_ = 0, afg_fm_hz_ = 0, afg_v_ = 0;

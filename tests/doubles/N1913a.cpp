@@ -24,10 +24,10 @@ N1913a::N1913a(Radio& radio, double attenuator_db)
            }),
       radio_(radio),
       attenuator_db_(attenuator_db) {
-    reset();
+    defaults();
 }
 
-void N1913a::reset() {
+void N1913a::defaults() {
     unit_ = "DBM";
     freq_hz_ = 50e6;
     gain_db_ = 0;

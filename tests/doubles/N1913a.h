@@ -16,7 +16,7 @@ public:
 
 protected:
     void run(int id, bool query, Params& params, std::string& reply, int64_t now_ms) override;
-    void reset() override;
+    void defaults() override;
 
 private:
     Radio& radio_;

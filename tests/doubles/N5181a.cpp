@@ -23,11 +23,6 @@ N5181a::N5181a(Radio& radio)
     defaults();  // the generators as they are until something is set
 }
 
-void N5181a::reset() {
-    defaults();
-    feed();
-}
-
 void N5181a::defaults() {
     hz_ = 3e9, dbm_ = -144, fm_hz_ = 1000, fm_rate_hz_ = 400;
     on_ = fm_on_ = false;
@@ -53,17 +48,12 @@ void N5181a::run(int id, bool query, Params& p, std::string& reply, int64_t) {
     }
     double v = 0;
     bool on = false;
-    auto in_range = [&](double lo, double hi, double& to) {
-        if (v < lo || v > hi) return error(-222), false;
-        to = v;
-        return true;
-    };
     switch (id) {
         case kFreq:
-            if (p.number(Unit::kHz, v) && in_range(100e3, 3e9, hz_)) feed();
+            if (p.number(Unit::kHz, v) && take(v, 100e3, 3e9, hz_)) feed();
             break;
         case kPower:
-            if (p.number(Unit::kDbm, v) && in_range(-144, 13, dbm_)) feed();
+            if (p.number(Unit::kDbm, v) && take(v, -144, 13, dbm_)) feed();
             break;
         case kOutput:
             if (p.boolean(on)) on_ = on, feed();
@@ -72,10 +62,10 @@ void N5181a::run(int id, bool query, Params& p, std::string& reply, int64_t) {
             if (p.boolean(on)) modulation_on_ = on;
             break;
         case kFm:
-            if (p.number(Unit::kHz, v)) in_range(0, 1e6, fm_hz_);
+            if (p.number(Unit::kHz, v)) take(v, 0, 1e6, fm_hz_);
             break;
         case kFmRate:
-            if (p.number(Unit::kHz, v)) in_range(0.1, 2e6, fm_rate_hz_);
+            if (p.number(Unit::kHz, v)) take(v, 0.1, 2e6, fm_rate_hz_);
             break;
         case kFmState:
             if (p.boolean(on)) fm_on_ = on;

@@ -13,11 +13,10 @@ public:
 
 protected:
     void run(int id, bool query, Params& params, std::string& reply, int64_t now_ms) override;
-    void reset() override;
+    void defaults() override;
+    void feed() override;
 
 private:
-    void defaults();
-    void feed();
     Radio& radio_;
     double hz_ = 0, dbm_ = 0, fm_hz_ = 0, fm_rate_hz_ = 0;
     bool on_ = false, modulation_on_ = false, fm_on_ = false;

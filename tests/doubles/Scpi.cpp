@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+#include "ScpiMonitor.h"
+
 namespace doubles {
 
 namespace {
@@ -52,31 +54,6 @@ bool matches(const std::vector<Segment>& tree, size_t t, const std::vector<std::
     return g < given.size() && mnemonic_is(tree[t].mnemonic, given[g]) && matches(tree, t + 1, given, g + 1);
 }
 
-std::vector<std::string_view> cut(std::string_view header) {
-    std::vector<std::string_view> out;
-    size_t from = 0;
-    for (size_t at; (at = header.find(':', from)) != std::string_view::npos; from = at + 1)
-        out.push_back(header.substr(from, at - from));
-    out.push_back(header.substr(from));
-    return out;
-}
-
-const char* error_text(int code) {
-    switch (code) {
-        case -104: return "Data type error";
-        case -108: return "Parameter not allowed";
-        case -109: return "Missing parameter";
-        case -113: return "Undefined header";
-        case -131: return "Invalid suffix";
-        case -221: return "Settings conflict";
-        case -222: return "Data out of range";
-        case -224: return "Illegal parameter value";
-        case -230: return "Data corrupt or stale";
-        case -350: return "Queue overflow";
-        default: return "Error";
-    }
-}
-
 }  // namespace
 
 bool mnemonic_is(std::string_view mnemonic, std::string_view given) {
@@ -104,6 +81,12 @@ void Scpi::error(int code) {
         return;
     }
     errors_.push_back(code);
+}
+
+bool Scpi::take(double v, double lo, double hi, double& to) {
+    if (v < lo || v > hi) return error(-222), false;
+    to = v;
+    return true;
 }
 
 std::string Scpi::talk(int64_t) {
@@ -142,7 +125,8 @@ void Scpi::one(std::string_view text, std::vector<std::string>& path, int64_t no
         } else if (query && iequal(header, "*OPC")) {
             reply = style_.opc;  // every operation is complete at once
         } else if (!query && iequal(header, "*RST")) {
-            reset();
+            defaults();
+            feed();
         } else if (!query && iequal(header, "*CLS")) {
             errors_.clear();
         } else if (!query && iequal(header, "*OPC")) {
@@ -152,19 +136,8 @@ void Scpi::one(std::string_view text, std::vector<std::string>& path, int64_t no
         answered = query && !reply.empty();
         return;
     }
-    bool absolute = !header.empty() && header.front() == ':';
-    if (absolute) header.remove_prefix(1);
-    std::vector<std::string_view> given = cut(header);
-    std::vector<std::vector<std::string_view>> tries;
-    if (!absolute && !path.empty()) {
-        std::vector<std::string_view> full(path.begin(), path.end());
-        full.insert(full.end(), given.begin(), given.end());
-        tries.push_back(full);
-    }
-    tries.push_back(given);
-
     static const Node kError = {"SYSTem:ERRor[:NEXT]", -1, false, true};
-    for (const auto& t : tries) {
+    for (const auto& t : sim::scpi_header_paths(path, header)) {
         const Node* found = nullptr;
         if (matches(segments(kError.header), 0, t, 0)) found = &kError;
         for (const Node& n : nodes_)
@@ -178,7 +151,7 @@ void Scpi::one(std::string_view text, std::vector<std::string>& path, int64_t no
             if (!errors_.empty()) code = errors_.front(), errors_.pop_front();
             std::string number = std::to_string(code);
             if (style_.plus && code >= 0) number = "+" + number;
-            reply = number + ",\"" + (code ? error_text(code) : "No error") + "\"";
+            reply = number + ",\"" + (code ? sim::scpi_error_text(code) : "No error") + "\"";
         } else {
             run(found->id, query, params, reply, now);
         }
@@ -232,18 +205,8 @@ bool Scpi::Params::number(Unit unit, double& out) {
     bool letters = true;
     for (char c : suffix) letters = letters && ((c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'));
     if (!is_number || !letters) return owner_.error(-104), false;
-    static const struct {
-        Unit unit;
-        const char* name;
-        double scale;
-    } kSuffixes[] = {
-        {Unit::kHz, "HZ", 1},      {Unit::kHz, "KHZ", 1e3},   {Unit::kHz, "MHZ", 1e6},   {Unit::kHz, "GHZ", 1e9},
-        {Unit::kVolt, "V", 1},     {Unit::kVolt, "MV", 1e-3}, {Unit::kVolt, "UV", 1e-6}, {Unit::kDbm, "DBM", 1},
-        {Unit::kDb, "DB", 1},
-    };
-    double scale = suffix.empty() ? 1 : 0;
-    for (const auto& s : kSuffixes)
-        if (s.unit == unit && iequal(suffix, s.name)) scale = s.scale;
+    static const char kDimensions[] = {' ', 'f', 'l', 'v', 'r'};  // as Unit is ordered
+    double scale = sim::scpi_suffix_scale(kDimensions[static_cast<int>(unit)], suffix);
     if (scale == 0) return owner_.error(-131), false;
     out = v * scale;
     if (!std::isfinite(out)) return owner_.error(-222), false;

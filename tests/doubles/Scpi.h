@@ -67,8 +67,12 @@ protected:
     Scpi(ScpiStyle style, std::vector<Node> nodes);
     // Runs one of the family's nodes; a query sets `reply`.
     virtual void run(int id, bool query, Params& params, std::string& reply, int64_t now_ms) = 0;
-    // What *RST sets.
-    virtual void reset() = 0;
+    // `v` into `to` when it is from `lo` to `hi`; else -222 and `to` stays.
+    bool take(double v, double lo, double hi, double& to);
+    // What *RST sets, and power-on (a family's constructor calls it).
+    virtual void defaults() = 0;
+    // After *RST: the radio's generators as the instrument now has them.
+    virtual void feed() {}
 
 private:
     void one(std::string_view text, std::vector<std::string>& path, int64_t now, std::string& reply, bool& answered);

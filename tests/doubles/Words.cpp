@@ -34,25 +34,16 @@ std::string fixed(double v, int decimals) {
     return std::string(buf, r.ptr);
 }
 
-bool leading_number(std::string_view p, double& out, std::string_view& rest) {
-    size_t i = 0, digits = 0;
-    auto run_of_digits = [&] {
-        size_t from = i;
-        while (i < p.size() && p[i] >= '0' && p[i] <= '9') ++i;
-        return i - from;
-    };
-    if (i < p.size() && (p[i] == '+' || p[i] == '-')) ++i;
-    digits += run_of_digits();
-    if (i < p.size() && p[i] == '.') ++i, digits += run_of_digits();
-    if (!digits) return false;
-    if (i < p.size() && (p[i] == 'e' || p[i] == 'E')) {
-        size_t mark = i++;
-        if (i < p.size() && (p[i] == '+' || p[i] == '-')) ++i;
-        if (!run_of_digits()) i = mark;  // "1 E" is no exponent
-    }
-    size_t plus = p[0] == '+' ? 1 : 0;  // from_chars takes no '+'
-    if (std::from_chars(p.data() + plus, p.data() + i, out).ec == std::errc::result_out_of_range) out = HUGE_VAL;
-    rest = p.substr(i);
+bool leading_number(std::string_view s, double& out, std::string_view& rest) {
+    // from_chars takes no '+', and would take "inf" and "nan", which are no numbers on the wire.
+    size_t sign = !s.empty() && (s[0] == '+' || s[0] == '-') ? 1 : 0;
+    auto digit = [&](size_t i) { return i < s.size() && s[i] >= '0' && s[i] <= '9'; };
+    if (!digit(sign) && !(sign < s.size() && s[sign] == '.' && digit(sign + 1))) return false;
+    const char* from = s.data() + (s[0] == '+' ? 1 : 0);
+    auto r = std::from_chars(from, s.data() + s.size(), out, std::chars_format::general);
+    if (r.ec == std::errc::invalid_argument) return false;
+    if (r.ec == std::errc::result_out_of_range) out = HUGE_VAL;
+    rest = s.substr(static_cast<size_t>(r.ptr - s.data()));
     return true;
 }
 
