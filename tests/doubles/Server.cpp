@@ -117,7 +117,7 @@ bool Server::step(int stop_fd, const sigset_t* mask, const timespec* timeout) {
         if (!c->out.empty()) events |= POLLOUT;
         fds.push_back({c->fd, events, 0});
     }
-    if (ppoll(fds.data(), fds.size(), timeout, mask) < 0) return true;  // EINTR: a signal, for the caller
+    if (ppoll(fds.data(), fds.size(), timeout, mask) < 0) return errno == EINTR;  // a signal: for the caller
     if (fds[1].revents) {
         char buf[256];
         ssize_t n = ::read(stop_fd, buf, sizeof buf);
