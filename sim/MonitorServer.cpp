@@ -26,7 +26,11 @@ const char kMonitorUsage[] =
     "                       PATH a link to its line\n"
     "  --monitor-fault NAME silent, slow=MS, garbage, drop-after=N (may be given\n"
     "                       more than once)\n"
-    "  --level-max DBM      the RF generator's highest level (default -10)\n";
+    "  --level-max DBM      the RF generator's highest level (default -10)\n"
+    "  --monitor-dialect si|dbm\n"
+    "                       si: readings in W, Hz, dB, V (the default); dbm: the\n"
+    "                       power in dBm after a reliability field (\"0,46.02\"),\n"
+    "                       NAV without a carrier\n";
 
 namespace {
 
@@ -72,6 +76,11 @@ int monitor_option(const std::string& name, const char* value, MonitorOptions& o
         error = "unknown monitor fault: " + v;
         return -1;
     }
+    if (name == "--monitor-dialect") {
+        if (parse_monitor_dialect(v, o.dialect)) return 1;
+        error = "unknown monitor dialect: " + v + " (si or dbm)";
+        return -1;
+    }
     if (name == "--level-max") {
         char* end = nullptr;
         double d = std::strtod(value, &end);
@@ -86,7 +95,7 @@ int monitor_option(const std::string& name, const char* value, MonitorOptions& o
 }
 
 MonitorServer::MonitorServer(BenchPort& port, const std::string& serial, const MonitorOptions& options)
-    : monitor_(port, serial, options.level_max_dbm, options.faults), options_(options) {}
+    : monitor_(port, serial, options.level_max_dbm, options.faults, options.dialect), options_(options) {}
 
 MonitorServer::~MonitorServer() {
     close_pty();

@@ -25,6 +25,7 @@ struct MonitorOptions {
     std::string link;        // --monitor-link PATH
     double level_max_dbm = -10;
     MonitorFaults faults;
+    MonitorDialect dialect = MonitorDialect::kSi;
     bool wanted() const { return tcp || !link.empty(); }
 };
 

@@ -33,21 +33,6 @@ enum Id {
 
 constexpr double kRfLevelMinDbm = -140;  // the generator's floor
 
-const char* error_text(int code) {
-    switch (code) {
-        case -104: return "Data type error";
-        case -108: return "Parameter not allowed";
-        case -109: return "Missing parameter";
-        case -113: return "Undefined header";
-        case -131: return "Invalid suffix";
-        case -222: return "Data out of range";
-        case -223: return "Too much data";
-        case -230: return "Data corrupt or stale";
-        case -350: return "Queue overflow";
-        default: return "Error";
-    }
-}
-
 char upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool same_upper(std::string_view a, std::string_view b) {
@@ -101,6 +86,53 @@ struct ScpiMonitor::Node {
     Unit unit;   // of the setting's parameter
 };
 
+const char* scpi_error_text(int code) {
+    switch (code) {
+        case -104: return "Data type error";
+        case -108: return "Parameter not allowed";
+        case -109: return "Missing parameter";
+        case -113: return "Undefined header";
+        case -131: return "Invalid suffix";
+        case -221: return "Settings conflict";
+        case -222: return "Data out of range";
+        case -223: return "Too much data";
+        case -224: return "Illegal parameter value";
+        case -230: return "Data corrupt or stale";
+        case -350: return "Queue overflow";
+        default: return "Error";
+    }
+}
+
+std::vector<std::vector<std::string_view>> scpi_header_paths(const std::vector<std::string>& path,
+                                                             std::string_view header) {
+    bool absolute = !header.empty() && header.front() == ':';
+    if (absolute) header.remove_prefix(1);
+    std::vector<std::string_view> given = split(header, ':');
+    std::vector<std::vector<std::string_view>> tries;
+    if (!absolute && !path.empty()) {
+        std::vector<std::string_view> full(path.begin(), path.end());
+        full.insert(full.end(), given.begin(), given.end());
+        tries.push_back(full);
+    }
+    tries.push_back(given);
+    return tries;
+}
+
+double scpi_suffix_scale(char dimension, std::string_view suffix) {
+    static const struct {
+        char dimension;
+        const char* name;
+        double scale;
+    } kSuffixes[] = {
+        {'f', "HZ", 1},  {'f', "KHZ", 1e3},   {'f', "MHZ", 1e6},   {'f', "GHZ", 1e9}, {'v', "V", 1},
+        {'v', "MV", 1e-3}, {'v', "UV", 1e-6}, {'l', "DBM", 1},     {'r', "DB", 1},
+    };
+    if (suffix.empty()) return 1;
+    for (const auto& x : kSuffixes)
+        if (x.dimension == dimension && same_upper(suffix, x.name)) return x.scale;
+    return 0;
+}
+
 bool parse_monitor_fault(const std::string& spec, MonitorFaults& faults) {
     auto value = [&](const char* name, long max, int& out) {
         std::string prefix = std::string(name) + "=";
@@ -118,8 +150,15 @@ bool parse_monitor_fault(const std::string& spec, MonitorFaults& faults) {
     return value("slow", 600000, faults.slow_ms) || value("drop-after", 1000000, faults.drop_after);
 }
 
-ScpiMonitor::ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm, MonitorFaults faults)
-    : port_(port), serial_(std::move(serial)), level_max_dbm_(level_max_dbm), faults_(faults) {
+bool parse_monitor_dialect(const std::string& name, MonitorDialect& out) {
+    if (name == "si") return out = MonitorDialect::kSi, true;
+    if (name == "dbm") return out = MonitorDialect::kDbm, true;
+    return false;
+}
+
+ScpiMonitor::ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm, MonitorFaults faults,
+                         MonitorDialect dialect)
+    : port_(port), serial_(std::move(serial)), level_max_dbm_(level_max_dbm), faults_(faults), dialect_(dialect) {
     reset();
 }
 
@@ -150,7 +189,7 @@ std::string ScpiMonitor::next_error() {
     if (errors_.empty()) return "0,\"No error\"";
     int code = errors_.front();
     errors_.pop_front();
-    return std::to_string(code) + ",\"" + error_text(code) + "\"";
+    return std::to_string(code) + ",\"" + scpi_error_text(code) + "\"";
 }
 
 bool ScpiMonitor::command(std::string_view text, Path& path, int64_t now, std::string& reply) {
@@ -190,18 +229,7 @@ bool ScpiMonitor::command(std::string_view text, Path& path, int64_t now, std::s
         for (const Node& n : kTree)
             if (n.header[0] == '*' && same_upper(header, n.header)) found = &n;
     } else {
-        bool absolute = !header.empty() && header.front() == ':';
-        if (absolute) header.remove_prefix(1);
-        given = split(header, ':');
-        // Relative to the line's previous header first, then from the root.
-        std::vector<std::vector<std::string_view>> tries;
-        if (!absolute && !path.empty()) {
-            std::vector<std::string_view> full(path.begin(), path.end());
-            full.insert(full.end(), given.begin(), given.end());
-            tries.push_back(full);
-        }
-        tries.push_back(given);
-        for (const auto& t : tries) {
+        for (const auto& t : scpi_header_paths(path, header)) {
             for (const Node& n : kTree) {
                 if (n.header[0] == '*') continue;
                 auto pattern = split(n.header, ':');
@@ -268,17 +296,7 @@ bool ScpiMonitor::number(std::string_view p, Unit unit, double& out) {
             error(-104);  // a second parameter or stray characters
             return false;
         }
-    static const struct {
-        Unit unit;
-        const char* name;
-        double scale;
-    } kSuffixes[] = {
-        {Unit::kHz, "HZ", 1},  {Unit::kHz, "KHZ", 1e3},   {Unit::kHz, "MHZ", 1e6},   {Unit::kHz, "GHZ", 1e9},
-        {Unit::kVolt, "V", 1}, {Unit::kVolt, "MV", 1e-3}, {Unit::kVolt, "UV", 1e-6}, {Unit::kDbm, "DBM", 1},
-    };
-    double scale = suffix.empty() ? 1 : 0;
-    for (const auto& x : kSuffixes)
-        if (x.unit == unit && same_upper(suffix, x.name)) scale = x.scale;
+    double scale = scpi_suffix_scale(unit == Unit::kHz ? 'f' : unit == Unit::kVolt ? 'v' : 'l', suffix);
     if (scale == 0) {
         error(-131);
         return false;
@@ -303,6 +321,19 @@ std::string ScpiMonitor::reading(Reading r) {
     return format(6, r.value);
 }
 
+std::string ScpiMonitor::power_reading(int64_t now) {
+    Reading w = port_.tx_power_w(now);
+    if (dialect_ == MonitorDialect::kSi) return reading(w);
+    // dBm has no figure for 0 W: without a carrier there is no reading.
+    Reading carrier = port_.tx_carrier(now);
+    std::string r = reading({w.value, w.stale || carrier.stale});
+    if (faults_.garbage) return r;
+    if (carrier.value == 0 || w.value <= 0) return "NAV";
+    char buf[40];
+    auto end = std::to_chars(buf, buf + sizeof buf, 10 * std::log10(w.value * 1000), std::chars_format::fixed, 2);
+    return "0," + std::string(buf, end.ptr);
+}
+
 bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int64_t now, std::string& reply) {
     const int id = node.id;
     const Unit unit = query ? Unit::kNone : node.unit;
@@ -316,7 +347,7 @@ bool ScpiMonitor::run(const Node& node, bool query, std::string_view params, int
             case kOpc: reply = "1"; break;
             case kErr: reply = next_error(); break;
             case kAnalyserFreq: reply = format(10, analyser_hz_); break;
-            case kTxPower: reply = reading(port_.tx_power_w(now)); break;
+            case kTxPower: reply = power_reading(now); break;
             case kTxDeviation: reply = reading(port_.tx_deviation_hz(now)); break;
             case kTxCarrier: reply = reading(port_.tx_carrier(now)); break;
             case kAfFreq: reply = format(10, af_hz_); break;

@@ -25,11 +25,35 @@ struct MonitorFaults {
 // Sets the fault a --monitor-fault NAME[=VALUE] names; false for an unknown one.
 bool parse_monitor_fault(const std::string& spec, MonitorFaults& faults);
 
+// The text of a SCPI error code (-113 "Undefined header"), as SYST:ERR? gives it.
+const char* scpi_error_text(int code);
+
+// Where a command's header (its mnemonics, ':' between them) is looked for,
+// in order: after a ';', a header without a leading ':' first beside the
+// line's previous one (`path`, that header's mnemonics but its last), then
+// from the root.
+std::vector<std::vector<std::string_view>> scpi_header_paths(const std::vector<std::string>& path,
+                                                             std::string_view header);
+
+// What a parameter's unit suffix multiplies it by (any case): HZ, KHZ, MHZ,
+// GHZ for a frequency ('f'), V, MV, UV for a voltage ('v'), DBM for a level
+// ('l'), DB for a ratio ('r'); 1 without a suffix, 0 for one that does not fit.
+double scpi_suffix_scale(char dimension, std::string_view suffix);
+
+// How the monitor gives its readings.  kSi: plain numbers in W, Hz, dB, V.
+// kDbm: the transmitter's power in dBm after a reliability field ("0,46.02"),
+// and "NAV" without a carrier, as test sets that read in dBm do.
+enum class MonitorDialect { kSi, kDbm };
+
+// The dialect a --monitor-dialect NAME names (si, dbm); false for another.
+bool parse_monitor_dialect(const std::string& name, MonitorDialect& out);
+
 class ScpiMonitor {
 public:
     static constexpr size_t kMaxErrors = 20;  // then the newest becomes -350
 
-    ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm = -10, MonitorFaults faults = {});
+    ScpiMonitor(BenchPort& port, std::string serial, double level_max_dbm = -10, MonitorFaults faults = {},
+                MonitorDialect dialect = MonitorDialect::kSi);
 
     // Where a command without a leading ':' after a ';' is looked for first:
     // the header path of the line's previous command.
@@ -56,11 +80,13 @@ private:
     bool run(const Node& node, bool query, std::string_view params, int64_t now, std::string& reply);
     bool number(std::string_view params, Unit unit, double& out);
     std::string reading(Reading r);
+    std::string power_reading(int64_t now);
 
     BenchPort& port_;
     std::string serial_;
     double level_max_dbm_;
     MonitorFaults faults_;
+    MonitorDialect dialect_;
     std::deque<int> errors_;
     unsigned garbage_turn_ = 0;
 

@@ -62,8 +62,8 @@ protected:
         }
         return all;
     }
-    void with(sim::MonitorFaults f, double level_max = -10) {
-        monitor = std::make_unique<sim::ScpiMonitor>(bench, "QM440001", level_max, f);
+    void with(sim::MonitorFaults f, double level_max = -10, sim::MonitorDialect d = sim::MonitorDialect::kSi) {
+        monitor = std::make_unique<sim::ScpiMonitor>(bench, "QM440001", level_max, f, d);
         session_ptr = std::make_unique<sim::ScpiSession>(*monitor);
         session = session_ptr.get();
     }
@@ -221,6 +221,44 @@ TEST_F(Monitor, ResetPutsTheGeneratorsBackOffAndOpcAnswersOne) {
     EXPECT_EQ(errors(), "-113,\"Undefined header\"\n" + kNoError);  // *RST leaves the queue to *CLS
 }
 
+// ---- the dBm dialect -------------------------------------------------------
+
+TEST_F(Monitor, TheDbmDialectGivesThePowerInDbmAfterAReliabilityField) {
+    with({}, -10, sim::MonitorDialect::kDbm);
+    struct Case {
+        double watts;
+        const char* reply;
+    } cases[] = {{40, "0,46.02\n"}, {4.5, "0,36.53\n"}, {1, "0,30.00\n"}, {0.001, "0,0.00\n"}, {0.0001, "0,-10.00\n"}};
+    for (const Case& c : cases) {
+        bench.power = c.watts;
+        EXPECT_EQ(ask("MEAS:TX:POW?"), c.reply) << c.watts;
+    }
+    // The other readings are as in the si dialect.
+    EXPECT_EQ(ask("MEAS:TX:FM:DEV?;MEAS:TX:CARR?;MEAS:RX:SINAD?;MEAS:RX:SQU?;MEAS:RX:AF:LEV?"),
+              "4100;1;12.25;1;0.5\n");
+    EXPECT_EQ(ask("MEAS:TX:POW?;*OPC?"), "0,-10.00;1\n");
+    EXPECT_EQ(errors(), kNoError);
+}
+
+TEST_F(Monitor, TheDbmDialectAnswersNavWithoutACarrier) {
+    with({}, -10, sim::MonitorDialect::kDbm);
+    bench.carrier = 0, bench.power = 0;
+    EXPECT_EQ(ask("MEAS:TX:POW?;MEAS:TX:CARR?"), "NAV;0\n");
+    bench.carrier = 1;  // a carrier the meter reads as no power at all has no dBm either
+    EXPECT_EQ(ask("MEAS:TX:POW?"), "NAV\n");
+    EXPECT_EQ(errors(), kNoError);
+}
+
+TEST_F(Monitor, TheDbmDialectsStaleReadingQueuesOneErrorAndGarbageStaysGarbage) {
+    with({}, -10, sim::MonitorDialect::kDbm);
+    bench.settled_at = 1250;
+    EXPECT_EQ(ask("MEAS:TX:POW?", 1000), "0,36.53\n");
+    EXPECT_EQ(errors(), "-230,\"Data corrupt or stale\"\n" + kNoError);
+    with({.garbage = true}, -10, sim::MonitorDialect::kDbm);
+    std::string r = ask("MEAS:TX:POW?");
+    EXPECT_EQ(r.find("0,"), std::string::npos) << r;
+}
+
 // ---- faults ----------------------------------------------------------------
 
 TEST_F(Monitor, SilentAnswersNothingAtAll) {
@@ -322,6 +360,13 @@ TEST(MonitorOptions, TheTcpAddressIsLoopbackOnlyWithAnyPort) {
     EXPECT_EQ(sim::monitor_option("--level-max", "loud", o, error), -1);
     EXPECT_EQ(sim::monitor_option("--monitor-fault", "loud", o, error), -1);
     EXPECT_EQ(sim::monitor_option("--link", "x", o, error), 0);  // the radio's, not the monitor's
+    EXPECT_EQ(o.dialect, sim::MonitorDialect::kSi);
+    EXPECT_EQ(sim::monitor_option("--monitor-dialect", "dbm", o, error), 1);
+    EXPECT_EQ(o.dialect, sim::MonitorDialect::kDbm);
+    EXPECT_EQ(sim::monitor_option("--monitor-dialect", "si", o, error), 1);
+    EXPECT_EQ(o.dialect, sim::MonitorDialect::kSi);
+    EXPECT_EQ(sim::monitor_option("--monitor-dialect", "DBM", o, error), -1);
+    EXPECT_EQ(error, "unknown monitor dialect: DBM (si or dbm)");
 }
 
 // ---- the real server -------------------------------------------------------
