@@ -6,6 +6,7 @@
 #include "alignment/picklists.h"
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
+#include "link/frames.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
@@ -166,28 +167,24 @@ private:
 
     void subToneOn(Act& a, SubTone tone) {
         uint8_t index = static_cast<uint8_t>(tone == kCtcss ? inTable(d_.ctcssIdx, 39) : inTable(d_.dcsIdx, 104));
-        if (sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index}))
+        if (sendFrame(a, frames::encoder(tone == kCtcss ? frames::Encoder::kCtcss : frames::Encoder::kDcs, index)))
             subTone_ = tone;
     }
     void dtmfCode(Act& a) {
-        uint32_t code = DTMF_Freq[inTable(d_.dtmfIdx, 16)];
-        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
-                       static_cast<uint8_t>(code)}))
+        if (sendFrame(a, frames::dtmf_code(DTMF_Freq[inTable(d_.dtmfIdx, 16)])))
             codeLoaded_ = kDtmf;
     }
     void fiveToneFrequency(Act& a) {
-        double q = 691200.0 / d_.toneFreq;
-        unsigned n = (q >= 1.0 && q < 65536.0 ? static_cast<unsigned>(q) : 1u) - 1u;
-        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8),
-                       static_cast<uint8_t>(n & 0xFF), 0x00}))
+        if (sendFrame(a, frames::five_tone(d_.toneFreq)))
             codeLoaded_ = kFiveTone;
     }
     void fskRate(Act& a) {
         int idx = inTable(d_.fskIdx, 3);
-        if (sendFrame(a, {0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)})) signal_ = kFsk;
+        if (sendFrame(a, frames::fsk_rate(static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)))) signal_ = kFsk;
     }
     void signalMode(Act& a, Signal mode) {
-        if (signal_ != mode && sendFrame(a, {0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)}))
+        if (signal_ != mode &&
+            sendFrame(a, frames::signalling(mode == kDtmf ? frames::Signalling::kDtmf : frames::Signalling::kFiveTone)))
             signal_ = mode;
     }
 

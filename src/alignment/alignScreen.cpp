@@ -181,8 +181,8 @@ void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
     alignrecord.value(c);
 }
 
-bool alignScreen::sendFrame(Act& a, std::initializer_list<uint8_t> bytes) {
-    return command(a, [bytes] { return send_command(bytes); });
+bool alignScreen::sendFrame(Act& a, const frames::Frame& frame) {
+    return command(a, [&frame] { return send_command(frame); });
 }
 
 bool alignScreen::toChannel(Act& a) {

@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "link/frames.h"
 #include "link/radio.h"
 #include "state/radioValues.h"
 #include "toolkit/zTypes.h"
@@ -154,9 +154,9 @@ protected:
         a.givenUp = given_up(send());
         return true;
     }
-    // A raw frame of a row action (command, aux, count, parameters), sent once
-    // with its checksum; whether the radio took it is not looked at.
-    bool sendFrame(Act& a, std::initializer_list<uint8_t> bytes);
+    // A frame of a row action (link/frames.h), sent once with its checksum;
+    // whether the radio took it is not looked at.
+    bool sendFrame(Act& a, const frames::Frame& frame);
     // The channel switch of a row action (setToChFreq).
     bool toChannel(Act& a);
 

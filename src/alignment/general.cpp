@@ -5,6 +5,7 @@
 #include "alignment/alignScreen.h"
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
+#include "link/frames.h"
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
@@ -157,8 +158,8 @@ private:
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
     void deviation(Act& a, Tone tone, valueId wideId, const int16_t* def) {
-        if (toneOn_ != tone && sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
-                                          static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
+        if (toneOn_ != tone && sendFrame(a, tone == kCtcss ? frames::encoder(frames::Encoder::kCtcss, 0x12)
+                                                           : frames::encoder(frames::Encoder::kDcs, 0x5A)))
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
         const radioValue& wideV = radio_value(wideId, true);

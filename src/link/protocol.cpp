@@ -5,20 +5,21 @@
 #include <cstring>
 #include <optional>
 
+#include "link/frames.h"
 #include "link/linkUi.h"
 #include "link/radio.h"
 #include "pc/pc.h"
 
-uint8_t commTransData[20];
-uint8_t eeprom_data[20];
+uint8_t commTransData[frames::kFrameMax];
+uint8_t eeprom_data[frames::kFrameMax];
 char serial_nr[9];
 
 namespace {
 
-constexpr int kFrameMax = 20;
-constexpr uint8_t kAck = 0x06, kAckEnd = 0x17;
-constexpr uint8_t kAnnounce = 0x21;  // the radio in alignment mode, before it is greeted
-constexpr uint8_t kEnd[] = {0xD4, 0x00, 0x01};  // alignment mode ends, the values stored
+using frames::kAck;
+using frames::kAckEnd;
+using frames::kAnnounce;
+constexpr int kFrameMax = static_cast<int>(frames::kFrameMax);
 
 // Bytes of the frame in commTransData: n + 3, never beyond the buffer.
 int frame_length() {
@@ -75,17 +76,17 @@ void load_frame(const uint8_t* bytes, size_t len) {
     gen_xsum();
 }
 
-Outcome request(std::initializer_list<uint8_t> bytes, int reply_len) {
-    load_frame(bytes.begin(), bytes.size());
+Outcome request(const frames::Frame& frame, int reply_len) {
+    load_frame(frame.data(), frame.size());
     return sendReceive(reply_len);
 }
 
 // The greeting: "are you there", then the serial number, which goes to
 // `serial` (8 characters and a zero byte) when both were answered.
 Outcome greet(char* serial) {
-    if (Outcome o = request({0x21, 0x00, 0x02, 0x2A}, 7); o != Outcome::kAcknowledged) return o;
+    if (Outcome o = request(frames::hello(), frames::kHelloReply); o != Outcome::kAcknowledged) return o;
     delay(110);
-    if (Outcome o = request({0xB5, 0x00, 0x02, 0x81}, 12); o != Outcome::kAcknowledged) return o;
+    if (Outcome o = request(frames::serial_request(), frames::kSerialReply); o != Outcome::kAcknowledged) return o;
     std::memcpy(serial, eeprom_data, 8);
     serial[8] = 0;
     return Outcome::kAcknowledged;
@@ -269,12 +270,13 @@ Outcome tuneStart() {
 }
 
 Outcome tuneEnd() {
-    Outcome stored = send_until_taken(kEnd, sizeof kEnd, 1, true);
+    constexpr frames::Frame end = frames::end_alignment();
+    Outcome stored = send_until_taken(end.data(), end.size(), 1, true);
     // Out of alignment mode, the radio is no longer the session's.
     if (stored == Outcome::kAcknowledged) forget_radio();
     return stored;
 }
 
-Outcome ModeReset() { return send_command({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF}); }
+Outcome ModeReset() { return send_command(frames::encoder_off()); }
 
-Outcome ToneReset() { return send_command({0xB4, 0x00, 0x03, 0x84, 0x03}); }
+Outcome ToneReset() { return send_command(frames::signalling_off()); }

@@ -5,10 +5,10 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
 #include <memory>
 #include <string>
 
+#include "link/frames.h"
 #include "pc/pc.h"
 
 // Serial port and timing.
@@ -62,8 +62,8 @@ std::string port_name();
 std::unique_ptr<pc::SerialLine> radio_serial_line();
 
 // Frames.
-extern uint8_t commTransData[20];  // the outgoing frame
-extern uint8_t eeprom_data[20];    // payload of the last reply, then a zero byte
+extern uint8_t commTransData[frames::kFrameMax];  // the outgoing frame
+extern uint8_t eeprom_data[frames::kFrameMax];    // payload of the last reply, then a zero byte
 extern char serial_nr[9];          // the radio's serial number
 
 // What became of a link operation.
@@ -100,15 +100,15 @@ Outcome ModeReset();
 Outcome ToneReset();
 
 // The one way a command goes to the radio: its bytes (command, aux, n,
-// parameters) are put into commTransData with their checksum and sent with
+// parameters; a frame of link/frames.h) are put into commTransData with their checksum and sent with
 // sendAck.  A command the radio does not acknowledge is sent again, `attempts`
 // times in all, unless the technician gives it up with Esc; a port notice
 // answered with "try again", and the greeting of a radio found anew, use no
 // attempt.  The outcome is that of the last attempt (each failed one has
 // shown its own message).
 Outcome send_command(const uint8_t* bytes, size_t len, int attempts = 1);
-inline Outcome send_command(std::initializer_list<uint8_t> bytes, int attempts = 1) {
-    return send_command(bytes.begin(), bytes.size(), attempts);
+inline Outcome send_command(const frames::Frame& frame, int attempts = 1) {
+    return send_command(frame.data(), frame.size(), attempts);
 }
 
 // The message line's wait: the radio has kept an exchange waiting this long

@@ -3,6 +3,7 @@
 #include "state/allRadioData.h"
 #include "state/bands.h"
 #include "state/radioValues.h"
+#include "link/frames.h"
 #include "link/radio.h"
 
 tuneDataFormat tuneData;
@@ -39,22 +40,16 @@ Outcome tuneDataFormat::sendTuneData() {
 }
 
 Outcome tuneDataFormat::setToChFreq() {
-    setTuneData(0xB4, 0, 3, allradiodata.channel, allradiodata.wide);
-    setToCommonArea();
-    return send_command(commTransData, kCommandBytes);
+    // The channel switch is the record's last command.
+    setTuneData(kSetValue, frames::kTuneAux, frames::kTuneCount, allradiodata.channel, allradiodata.wide);
+    return send_command(frames::channel(static_cast<uint8_t>(allradiodata.channel),
+                                        static_cast<uint8_t>(allradiodata.wide)));
 }
-
-namespace {
-Outcome send_test_frequency(uint8_t selector, uint32_t hz) {
-    return send_command({0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24), static_cast<uint8_t>(hz >> 16),
-                  static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)});
-}
-}  // namespace
 
 Outcome tuneDataFormat::setFreq(int16_t band) {
     const bandInfo& b = band_info(band);
     if (!known_band(band) || !b.sets_test_frequencies()) return Outcome::kAcknowledged;
-    Outcome first = send_test_frequency(0x11, b.test_hz[0]);
-    Outcome second = send_test_frequency(0x13, b.test_hz[1]);
+    Outcome first = send_command(frames::test_frequency(frames::kTestFrequency1, b.test_hz[0]));
+    Outcome second = send_command(frames::test_frequency(frames::kTestFrequency3, b.test_hz[1]));
     return first != Outcome::kAcknowledged ? first : second;
 }

@@ -7,7 +7,7 @@
 
 class tuneDataFormat {
 public:
-    int16_t command = 0;   // 0xB4 set a value or test channel, 0xC4 a power level
+    int16_t command = 0;   // kSetValue a value or test channel, kSetPower a power level
     int16_t selector = 0;
     int16_t aux = 0;
     int16_t count = 0;

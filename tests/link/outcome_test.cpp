@@ -19,7 +19,7 @@ protected:
         set_link_ui(nullptr);
         LinkTest::TearDown();
     }
-    Outcome channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+    Outcome channel_switch() { return send_command(frames::channel(1, 1)); }
     recordingUi ui;
 };
 

@@ -9,7 +9,7 @@ const char kFrame[] = "B4 00 03 01 01 B9";
 const char kAreYouThere[] = "21 00 02 2A 4D";
 const char kSerialNumber[] = "B5 00 02 81 38";
 
-Outcome channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+Outcome channel_switch() { return send_command(frames::channel(1, 1)); }
 
 // The lead between the PC and a radio: moved to another radio, the PC's
 // device stays open and sees nothing of it.

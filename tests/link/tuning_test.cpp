@@ -134,7 +134,7 @@ TEST_F(TuningTest, AnyOtherKeyOnThePortNoticeSendsTheSameFrameAgainWithoutUsingA
         radio.plugged_in = true;
     };
     pc.key(pc::key::of_char(' '), 500);
-    EXPECT_EQ(send_command({0xB4, 0x00, 0x03, 0x01, 0x01}), Outcome::kAcknowledged);
+    EXPECT_EQ(send_command(frames::channel(1, 1)), Outcome::kAcknowledged);
     EXPECT_EQ(notices, 1);
     ASSERT_EQ(frames().size(), 1u);
     EXPECT_EQ(frames()[0], "B4 00 03 01 01 B9");
