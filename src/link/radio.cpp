@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "pc/pc.h"
-#include "pc/serial_termios.h"
+#include "pc/serial_devices.h"
 #include "link/linkUi.h"
 #include "state/globals.h"
 
@@ -204,8 +204,4 @@ std::string short_device_name(const std::string& path) {
 std::string port_name() {
     if (serial_device.empty() && serial_lead.empty()) return "COM" + std::to_string((com_port & 3) + 1);
     return short_device_name(radio_device());
-}
-
-std::unique_ptr<pc::SerialLine> radio_serial_line() {
-    return std::make_unique<pc::TermiosSerial>([] { return radio_device(); });
 }

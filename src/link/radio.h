@@ -5,7 +5,6 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 #include <string>
 
 #include "link/frames.h"
@@ -56,10 +55,6 @@ constexpr size_t kPortNameWidth = 14;
 std::string short_device_name(const std::string& path);
 // The name of the device in use, as the main panel shows it.
 std::string port_name();
-
-// The serial line of the program: the device of com_port or of -d, looked
-// up again at every set-up, so that a changed configuration takes effect.
-std::unique_ptr<pc::SerialLine> radio_serial_line();
 
 // Frames.
 extern uint8_t commTransData[frames::kFrameMax];  // the outgoing frame

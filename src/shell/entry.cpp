@@ -8,10 +8,16 @@
 
 #include "link/radio.h"
 #include "pc/linux_pc.h"
+#include "pc/serial_termios.h"
 #include "pc/serial_trace.h"
+#include "shell/entry.h"
 #include "shell/options.h"
 #include "shell/talvo.h"
 #include "state/globals.h"
+
+std::unique_ptr<pc::SerialLine> radio_serial_line() {
+    return std::make_unique<pc::TermiosSerial>([] { return radio_device(); });
+}
 
 int talvo_main(int argc, char** argv) {
     Options opt = parse_options(argc, argv);

@@ -21,6 +21,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
+#include "shell/entry.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 
