@@ -8,6 +8,7 @@
 #include "state/allRadioData.h"
 #include "link/frames.h"
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
@@ -50,7 +51,7 @@ private:
         Binding b = bind(row);
         if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
     }
-    void start() override { tuneData.setToChFreq(); }
+    void start() override { the_link().tuneData.setToChFreq(); }
     void action(int row, Act& a) override {
         Binding b = bind(row);
         if (!b.value) return;
@@ -122,11 +123,11 @@ private:
         return b;
     }
     void format(int row) override { formatTxDev(d_, row, text(row), textSize()); }
-    void start() override { tuneData.setToChFreq(); }
+    void start() override { the_link().tuneData.setToChFreq(); }
     void end() override {
         // The radio leaves with no test tone and no signalling, whatever was on.
-        ModeReset();
-        ToneReset();
+        the_link().ModeReset();
+        the_link().ToneReset();
     }
     void action(int row, Act& a) override {
         switch (row) {
@@ -148,10 +149,10 @@ private:
     const radioValue& ofBand(valueId wideId) const { return radio_value(wideId, wide()); }
 
     void encoderOff(Act& a) {
-        if (subTone_ != kNoSubTone && command(a, ModeReset)) subTone_ = kNoSubTone;
+        if (subTone_ != kNoSubTone && command(a, [] { return the_link().ModeReset(); })) subTone_ = kNoSubTone;
     }
     void signallingOff(Act& a) {
-        if (signal_ != kNoSignal && command(a, ToneReset)) signal_ = kNoSignal;
+        if (signal_ != kNoSignal && command(a, [] { return the_link().ToneReset(); })) signal_ = kNoSignal;
     }
     // What was chosen in a pick list, printed over the row's value part.
     void showChoice(int row, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
@@ -254,7 +255,7 @@ private:
     }
     void fsk(Act& a) {
         encoderOff(a);
-        if (signal_ != kFsk && command(a, ToneReset)) signal_ = kNoSignal;
+        if (signal_ != kFsk && command(a, [] { return the_link().ToneReset(); })) signal_ = kNoSignal;
         if (a.how == kEdit) {
             d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));

@@ -7,6 +7,7 @@
 #include "state/allRadioData.h"
 #include "link/frames.h"
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 
@@ -79,7 +80,7 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        tuneData.setToChFreq();
+        the_link().tuneData.setToChFreq();
     }
     void action(int row, Act& a) override {
         switch (row) {
@@ -141,7 +142,7 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        tuneData.setToChFreq();
+        the_link().tuneData.setToChFreq();
         delay(110);
         toneOn_ = kNone;
     }
@@ -152,7 +153,7 @@ private:
             deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
     }
     void end() override {
-        if (toneOn_ != kNone) ModeReset();
+        if (toneOn_ != kNone) the_link().ModeReset();
     }
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number

@@ -4,6 +4,7 @@
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 
@@ -39,7 +40,7 @@ private:
         if (b.value) alignFormat(text(row), textSize(), row == 3 ? "%-2d" : "%-3d", *b.value);
     }
     void start() override {
-        tuneData.setToChFreq();
+        the_link().tuneData.setToChFreq();
         delay(110);
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.

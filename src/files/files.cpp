@@ -9,6 +9,7 @@
 #include "files/FileSelect.h"
 #include "files/dataFile.h"
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
@@ -209,5 +210,5 @@ void discLoad() {
             if (edited) alignrecord.discarded();
         }
     }
-    tuneData.setFreq(curr_band);
+    the_link().tuneData.setFreq(curr_band);
 }

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "pc/linux_pc.h"
 #include "pc/serial_termios.h"
 #include "pc/serial_trace.h"
@@ -43,9 +44,13 @@ int talvo_main(int argc, char** argv) {
         return std::string(data_edited ? "The radio holds changes not yet stored: enlarge the terminal to go on." : "");
     };
     pc::set_pc(pc.get());
+    // The link to the radio of this run.
+    radioLink link;
+    set_link(&link);
     int rc = talvo_run(opt);
     pc->shutdown();
     pc::set_pc(nullptr);
+    set_link(nullptr);
     print_after_box(opt);
     return rc;
 }

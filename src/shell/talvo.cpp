@@ -16,6 +16,7 @@
 #include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
+#include "link/radioLink.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "shell/config.h"
@@ -159,7 +160,7 @@ bool quit_flow(zTUI& tui) {
     }
     tui.area(0).cursor();
     if (!ask_warning("Quit and Save data to Radio?")) return false;
-    Outcome end = tuneEnd();
+    Outcome end = the_link().tuneEnd();
     if (end == Outcome::kAcknowledged) {
         alignrecord.end(alignRecord::kStored);
         return true;
@@ -236,7 +237,7 @@ int16_t connect_radio(bool& connected) {
     read_band_defaults();
 
     connected = false;
-    switch (tuneStart()) {
+    switch (the_link().tuneStart()) {
         case Outcome::kAcknowledged:
             connected = true;
             break;
@@ -247,12 +248,13 @@ int16_t connect_radio(bool& connected) {
             return 0;
     }
 
-    tuneData.setFreq(curr_band);
+    radioLink& link = the_link();
+    link.tuneData.setFreq(curr_band);
     delay(110);
-    ModeReset();
+    link.ModeReset();
     delay(110);
-    ToneReset();
-    if (other_radio()) return 0;
+    link.ToneReset();
+    if (link.other_radio()) return 0;
     return kOpenMainScreen;
 }
 
@@ -272,7 +274,7 @@ void open_main_screen(Cycle& cycle, bool connected) {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
+    if (connected) alignrecord.start(the_link().serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
 }
 
 // The main loop: each event through the menu bar, each command to its screen
@@ -285,8 +287,8 @@ int16_t dispatch(Cycle& cycle) {
     for (;;) {
         // Another radio was found on the line (and named): its session starts
         // with the cycle, the first radio's record ends here.
-        if (other_radio()) {
-            alignrecord.end(alignRecord::kOtherRadio, record_name(other_radio()));
+        if (const char* other = the_link().other_radio()) {
+            alignrecord.end(alignRecord::kOtherRadio, record_name(other));
             cycle.teardown();
             return 0;
         }

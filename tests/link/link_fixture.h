@@ -16,6 +16,6 @@ using sim::hex;
 class LinkTest : public BenchTest {
 protected:
     std::string frame_buffer(int len) const {
-        return hex(std::vector<uint8_t>(commTransData, commTransData + len));
+        return hex(std::vector<uint8_t>(radio_link.commTransData, radio_link.commTransData + len));
     }
 };

@@ -58,10 +58,14 @@ double thread_cpu_s() {
 class PtyLinkTest : public ::testing::Test {
 protected:
     void SetUp() override {
+        set_link(&radio_link);
         testing_talvo::reset_program_state();
         set_colors(0);
     }
-    void TearDown() override { pc::set_pc(nullptr); }
+    void TearDown() override {
+        pc::set_pc(nullptr);
+        set_link(nullptr);
+    }
     // Connects a TermiosSerial on a PollPc to `path`.
     void connect(const std::string& path) {
         line = std::make_unique<pc::TermiosSerial>(path);
@@ -70,6 +74,7 @@ protected:
     }
     std::unique_ptr<pc::TermiosSerial> line;
     std::unique_ptr<sim::PollPc> pcx;
+    radioLink radio_link;
 };
 
 // Counts the bytes the program hands to the line.
@@ -105,9 +110,9 @@ TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRa
     radio.engine.announce_delay_ms = 100;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM4400PT");
-    tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM4400PT");
+    radio_link.tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
     radio.stop();
     auto f = radio.engine.frames();
     ASSERT_EQ(f.size(), 4u);
@@ -122,9 +127,9 @@ TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
     radio.engine.faults.noise = true;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440001");
-    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
 }
 
 TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
@@ -162,7 +167,7 @@ TEST_F(PtyLinkTest, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
     pcx->key(pc::key::Esc, 2500);
     double cpu0 = thread_cpu_s();
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     double cpu = thread_cpu_s() - cpu0;
     EXPECT_GE(wall, 2.4);
@@ -214,9 +219,9 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
         box_seen = true;
         pcx->key(pc::key::Enter, 300);
     };
-    commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
-    gen_xsum();
-    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
+    radio_link.commTransData[0] = 0xD4, radio_link.commTransData[1] = 0x00, radio_link.commTransData[2] = 0x01;
+    radio_link.gen_xsum();
+    EXPECT_NE(radio_link.sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     kill_radio();
     EXPECT_TRUE(box_seen);
@@ -234,7 +239,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
         answered = true;
         pcx->key(pc::key::Enter, 300);
     };
-    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
+    EXPECT_NE(radio_link.sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
@@ -272,13 +277,13 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     unlink(link.c_str());
     ASSERT_EQ(symlink(radio->pty.path().c_str(), link.c_str()), 0);
     connect(link);
-    tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
-    ASSERT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
+    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
+    ASSERT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
 
     radio->stop();
     radio->pty.hang_up();  // pulled
     pcx->key(pc::key::Enter, 200);
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);  // the port notice says why
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);  // the port notice says why
     EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
 
@@ -286,7 +291,7 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     again->start();
     unlink(link.c_str());
     ASSERT_EQ(symlink(again->pty.path().c_str(), link.c_str()), 0);
-    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
     again->stop();
     EXPECT_EQ(again->engine.frames().size(), 1u);
     unlink(link.c_str());
@@ -300,7 +305,7 @@ TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
         for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
     };
     pcx->key(pc::key::Enter, 50);
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);
     ASSERT_FALSE(rows.empty());
     std::string all;
     for (const std::string& r : rows) all += r + "\n";
