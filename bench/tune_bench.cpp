@@ -81,7 +81,7 @@ int main() {
 
     tuneData.setTuneData(0xB4, 0, 3, 0x4D, 128);
     tuneData.mode = 4;
-    tuneData.sendTuneData();  // the first opens the device
+    (void)tuneData.sendTuneData();  // the first opens the device; only the later ones are timed
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
         auto t0 = Clock::now();
@@ -104,8 +104,9 @@ int main() {
     double command_wall = seconds_since(t0);
     double command_cpu = thread_cpu_s() - cpu0;
 
-    link.setup_port();
-    for (int i = 0; i < 6; ++i) send_byte(link.commTransData[i]);
+    // The radio answers the frame late whatever the line did: the wait is what is timed.
+    (void)link.setup_port();
+    for (int i = 0; i < 6; ++i) (void)send_byte(link.commTransData[i]);
     cpu0 = thread_cpu_s();
     t0 = Clock::now();
     bool armed = false;

@@ -51,7 +51,11 @@ private:
         Binding b = bind(row);
         if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
     }
-    void start() override { the_link().tuneData.setToChFreq(); }
+    void start() override {
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
+    }
     void action(int row, Act& a) override {
         Binding b = bind(row);
         if (!b.value) return;
@@ -123,11 +127,16 @@ private:
         return b;
     }
     void format(int row) override { formatTxDev(d_, row, text(row), textSize()); }
-    void start() override { the_link().tuneData.setToChFreq(); }
+    void start() override {
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
+    }
     void end() override {
-        // The radio leaves with no test tone and no signalling, whatever was on.
-        the_link().ModeReset();
-        the_link().ToneReset();
+        // The radio leaves with no test tone and no signalling, whatever was on;
+        // the screen closes whatever became of them (a failure has been shown).
+        (void)the_link().ModeReset();
+        (void)the_link().ToneReset();
     }
     void action(int row, Act& a) override {
         switch (row) {

@@ -136,8 +136,10 @@ protected:
     // `before`, so that the row, a saved file and the record say what the
     // radio holds.
     Outcome sendStep(Act& a, const ValueStep& step);
-    Outcome sendValue(Act& a, int row, const radioValue& what, int16_t before) {
-        return sendStep(a, {.row = row, .what = &what, .before = before});
+    // The same for a value of the data set; what became of it is the action's
+    // (a.taken, a.givenUp).
+    void sendValue(Act& a, int row, const radioValue& what, int16_t before) {
+        (void)sendStep(a, {.row = row, .what = &what, .before = before});  // told by `a`
     }
     // The value of the current test channel in the data set.
     int16_t& valueOf(const radioValue& what) const;

@@ -80,7 +80,9 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        the_link().tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
     }
     void action(int row, Act& a) override {
         switch (row) {
@@ -142,7 +144,9 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        the_link().tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
         delay(110);
         toneOn_ = kNone;
     }
@@ -153,7 +157,8 @@ private:
             deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
     }
     void end() override {
-        if (toneOn_ != kNone) the_link().ModeReset();
+        // The screen closes whatever became of it (a failure has been shown).
+        if (toneOn_ != kNone) (void)the_link().ModeReset();
     }
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number

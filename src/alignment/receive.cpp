@@ -40,7 +40,9 @@ private:
         if (b.value) alignFormat(text(row), textSize(), row == 3 ? "%-2d" : "%-3d", *b.value);
     }
     void start() override {
-        the_link().tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
         delay(110);
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.
@@ -49,7 +51,8 @@ private:
         if (!b.value) return;
         int16_t before = *b.value;
         if (!change(*b.value, row, a, *b.what)) return;
-        sendStep(a, {.row = row, .what = b.what, .before = before, .value = row == 2 ? b.value : nullptr});
+        // What became of the step is the action's (a.taken, a.givenUp).
+        (void)sendStep(a, {.row = row, .what = b.what, .before = before, .value = row == 2 ? b.value : nullptr});
         if (row != 1) delay(110);
     }
 };

@@ -210,5 +210,7 @@ void discLoad() {
             if (edited) alignrecord.discarded();
         }
     }
-    the_link().tuneData.setFreq(curr_band);
+    // The file is taken whatever the radio did with the test frequencies: a
+    // failure has been shown, and another radio on the line ends the cycle.
+    (void)the_link().tuneData.setFreq(curr_band);
 }

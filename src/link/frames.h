@@ -57,7 +57,7 @@ constexpr uint8_t kNoTone = 0xFF;
 enum class Signalling : uint8_t { kDtmf = 0x00, kFiveTone = 0x02, kOff = 0x03 };
 
 // One frame without its checksum.
-class Frame {
+class [[nodiscard]] Frame {
 public:
     // command, 00, the count of the parameters and the checksum, the parameters.
     constexpr Frame(uint8_t command, std::initializer_list<uint8_t> params) {

@@ -9,18 +9,18 @@
 #include <string>
 
 // Serial port and timing.
-int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
-int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
-int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
+[[nodiscard]] int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
+[[nodiscard]] int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
+[[nodiscard]] int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
 void busy_pause(int n);      // n units of count_10ms passes
 void delay(int16_t ms);      // ms / 10 hundredths, truncated
-int chk_ESC_Key();           // 1 when an Esc was waiting; other keys are dropped
+[[nodiscard]] int chk_ESC_Key();           // 1 when an Esc was waiting; other keys are dropped
 void chirp();
 
 // The same transfers as the exchanges see them: also whether the line has
 // gone away (or, at a set-up, was opened anew, radioLink::setup_line), after
 // which the radio on it may be another one.
-enum class Line {
+enum class [[nodiscard]] Line {
     kOk,      // set up, sent, or a byte received
     kAnew,    // set up, on a device opened anew
     kFailed,  // not taken within 0.5 s, or a byte with a line error
@@ -53,7 +53,7 @@ std::string short_device_name(const std::string& path);
 std::string port_name();
 
 // What became of a link operation.
-enum class Outcome {
+enum class [[nodiscard]] Outcome {
     kAcknowledged,  // the radio took it: a command acknowledged, a request answered, the radio greeted
     kNotTaken,      // not taken: no acknowledgement, a line error, a wrong reply (the error box has said so)
     kAbandoned,     // given up with Esc, while the radio was awaited or on the port notice

@@ -27,7 +27,7 @@ public:
     // The port set up for an exchange: kAnew when the device was opened anew
     // since the last set-up, after which the radio on it may be another one.
     Line setup_line();
-    int setup_port();  // 1 ready, -1 port fault
+    [[nodiscard]] int setup_port();  // 1 ready, -1 port fault
 
     // The checksum of the frame standing in commTransData, after its bytes.
     void gen_xsum();
@@ -65,7 +65,7 @@ public:
     // The serial number of another radio found on the line during the session,
     // or nullptr.  Nothing is sent while it is set (commands end with
     // kOtherRadio); the cycle starts again, and tuneStart forgets it.
-    const char* other_radio() const { return other_serial_[0] ? other_serial_ : nullptr; }
+    [[nodiscard]] const char* other_radio() const { return other_serial_[0] ? other_serial_ : nullptr; }
     // No radio in session any more (alignment ended).
     void forget_radio();
 

@@ -87,13 +87,17 @@ void field_action(allRadioData& d) {
         case 1:
             d.channel = d.channel < 3 ? static_cast<int16_t>(d.channel + 1) : 1;
             re_display = 1;
-            the_link().tuneData.setToChFreq();
+            // The panel shows the choice whatever became of the switch: a failure
+            // has been shown, and another radio on the line ends the cycle.
+            (void)the_link().tuneData.setToChFreq();
             break;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
             if (d.wide == 0 && band_info(curr_band).always_wide) d.wide = 1;
             re_display = 1;
-            the_link().tuneData.setToChFreq();
+            // The panel shows the choice whatever became of the switch: a failure
+            // has been shown, and another radio on the line ends the cycle.
+            (void)the_link().tuneData.setToChFreq();
             break;
     }
 }

@@ -248,12 +248,14 @@ int16_t connect_radio(bool& connected) {
             return 0;
     }
 
+    // The main screen opens whatever became of these: a failure has been
+    // shown, and another radio on the line (below) starts the cycle again.
     radioLink& link = the_link();
-    link.tuneData.setFreq(curr_band);
+    (void)link.tuneData.setFreq(curr_band);
     delay(110);
-    link.ModeReset();
+    (void)link.ModeReset();
     delay(110);
-    link.ToneReset();
+    (void)link.ToneReset();
     if (link.other_radio()) return 0;
     return kOpenMainScreen;
 }

@@ -73,11 +73,12 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
 
 TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
     ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
-    radio_link.tuneData.setFreq(3);
+    // The frames on the line are what is looked at.
+    (void)tuneData.setFreq(3);
     delay(110);
-    radio_link.ModeReset();
+    (void)radio_link.ModeReset();
     delay(110);
-    radio_link.ToneReset();
+    (void)radio_link.ToneReset();
     std::vector<std::string> want = {"21 00 02 2A 4D",
                                      "B5 00 02 81 38",
                                      "B4 00 06 11 0A 5F 07 80 BB",
@@ -94,8 +95,8 @@ TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
 
 TEST_F(ProtocolTest, WaitsBetweenFramesAreThoseOfTheProtocol) {
     ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
-    radio_link.tuneData.setFreq(5);
-    radio_link.tuneData.setFreq(5);
+    (void)tuneData.setFreq(5);  // the times on the line are what is looked at
+    (void)tuneData.setFreq(5);
     // Walk the log: set-up, frame, answer, in turn.
     const auto& log = engine.log();
     std::vector<const sim::LogEntry*> setups, sent, answers;
@@ -129,7 +130,7 @@ TEST_F(ProtocolTest, NoiseBeforeAndInsideRepliesAndAcknowledgementsIsSkipped) {
     // The radio acknowledges with 17 41 06 41 17: the first 17 is not one.
     allradiodata.channel = 3;
     allradiodata.wide = 0;
-    radio_link.tuneData.setToChFreq();
+    (void)tuneData.setToChFreq();  // the frame and the box are what is looked at
     EXPECT_EQ(frames().back(), "B4 00 03 03 00 BA");
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(row_text(kBoxTextRow, kBoxTextCol, 24), std::string(24, ' '));

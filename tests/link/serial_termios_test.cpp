@@ -75,6 +75,7 @@ protected:
     std::unique_ptr<pc::TermiosSerial> line;
     std::unique_ptr<sim::PollPc> pcx;
     radioLink radio_link;
+    tuneDataFormat& tuneData = radio_link.tuneData;
 };
 
 // Counts the bytes the program hands to the line.
@@ -112,7 +113,7 @@ TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRa
     connect(radio.pty.path());
     ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_STREQ(radio_link.serial_nr, "QM4400PT");
-    radio_link.tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
+    (void)tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
     radio.stop();
     auto f = radio.engine.frames();
     ASSERT_EQ(f.size(), 4u);
@@ -277,8 +278,8 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     unlink(link.c_str());
     ASSERT_EQ(symlink(radio->pty.path().c_str(), link.c_str()), 0);
     connect(link);
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
-    ASSERT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 20);
+    ASSERT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
 
     radio->stop();
     radio->pty.hang_up();  // pulled
@@ -291,7 +292,7 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     again->start();
     unlink(link.c_str());
     ASSERT_EQ(symlink(again->pty.path().c_str(), link.c_str()), 0);
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     again->stop();
     EXPECT_EQ(again->engine.frames().size(), 1u);
     unlink(link.c_str());

@@ -58,8 +58,9 @@ TEST_F(SerialTimingTest, SetupRefusesALineThatReportsErrorsAtOnce) {
 
 TEST_F(SerialTimingTest, EachSetupAppliesTheLineAgain) {
     int before = pc.serial_line.setups;
-    radio_link.setup_port();
-    radio_link.setup_port();
+    // The set-ups the line saw are what is looked at.
+    (void)radio_link.setup_port();
+    (void)radio_link.setup_port();
     EXPECT_EQ(pc.serial_line.setups - before, 2);
 }
 

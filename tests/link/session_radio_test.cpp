@@ -84,9 +84,9 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
     lead.radio = &line;
     pc.keep_frames = true;
     pc.key(pc::key::Enter, 2500);  // dismisses the notice
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
-    radio_link.tuneData.mode = 0;
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kOtherRadio);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    tuneData.mode = 0;
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kOtherRadio);
     ASSERT_NE(radio_link.other_radio(), nullptr);
     EXPECT_STREQ(radio_link.other_radio(), "QM440002");
     EXPECT_EQ(other_radio_notice(),
@@ -160,9 +160,9 @@ TEST_F(SessionRadioTest, ALineThatGoesAwayDuringACommandMakesItsRepeatGreetTheRa
         if (pc.video.text(9, 25, 24) == "   Communication Error  ") pc.serial_line.attach(&line);
     };
     pc.key(pc::key::Esc, pc.clock() + 300);  // closes the error box
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
-    radio_link.tuneData.mode = 0;
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    tuneData.mode = 0;
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     EXPECT_EQ(testing_talvo::hex_frames(again), (std::vector<std::string>{kAreYouThere, kSerialNumber, "B4 00 03 53 0A 14"}));
 }
 

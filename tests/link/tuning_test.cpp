@@ -11,12 +11,12 @@ class TuneFrameTest : public LinkTest, public ::testing::WithParamInterface<Tune
 
 TEST_P(TuneFrameTest, ALiveTuningCommandIsOneSixByteFrame) {
     const TuneCase& c = GetParam();
-    radio_link.tuneData.setTuneData(c.command, 0, 3, c.selector, c.value);
-    radio_link.tuneData.mode = c.mode;
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
+    tuneData.setTuneData(c.command, 0, 3, c.selector, c.value);
+    tuneData.mode = c.mode;
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     ASSERT_EQ(frames().size(), 1u);
     EXPECT_EQ(frames()[0], c.frame);
-    EXPECT_EQ(radio_link.tuneData.mode, c.mode);  // stays for the next command
+    EXPECT_EQ(tuneData.mode, c.mode);  // stays for the next command
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, TuneFrameTest,
@@ -29,49 +29,50 @@ INSTANTIATE_TEST_SUITE_P(Modes, TuneFrameTest,
                                            TuneCase{0xB4, 0x4D, 250, 4, "B4 00 03 4D FF 03"}));
 
 TEST_F(TuningTest, SetTuneDataTakesItsArgumentsInItsOwnOrder) {
-    radio_link.tuneData.setTuneData(0xC4, 0, 3, 2, 0x1234);
-    EXPECT_EQ(radio_link.tuneData.command, 0xC4);
-    EXPECT_EQ(radio_link.tuneData.aux, 0);
-    EXPECT_EQ(radio_link.tuneData.count, 3);
-    EXPECT_EQ(radio_link.tuneData.selector, 2);
-    radio_link.tuneData.setToCommonArea();
+    tuneData.setTuneData(0xC4, 0, 3, 2, 0x1234);
+    EXPECT_EQ(tuneData.command, 0xC4);
+    EXPECT_EQ(tuneData.aux, 0);
+    EXPECT_EQ(tuneData.count, 3);
+    EXPECT_EQ(tuneData.selector, 2);
+    tuneData.setToCommonArea();
     EXPECT_EQ(frame_buffer(5), "C4 00 03 02 34");
 }
 
 TEST_F(TuningTest, TheRadioFollowsEachStep) {
     allradiodata.channel = 1;
-    radio_link.tuneData.setToChFreq();
-    radio_link.tuneData.setTuneData(0xC4, 0, 3, 1, 0x99);
-    radio_link.tuneData.mode = 0;
-    radio_link.tuneData.sendTuneData();
+    // What the radio holds is what is looked at.
+    (void)tuneData.setToChFreq();
+    tuneData.setTuneData(0xC4, 0, 3, 1, 0x99);
+    tuneData.mode = 0;
+    (void)tuneData.sendTuneData();
     EXPECT_EQ(engine.state.channel, 1);
     EXPECT_EQ(engine.state.power[0][0], 0x99);
 }
 
 TEST_F(TuningTest, ChannelAndBandwidthGoOutAsOneCommand) {
-    radio_link.tuneData.mode = 4;
-    radio_link.tuneData.setToChFreq();  // channel 2, wide
+    tuneData.mode = 4;
+    (void)tuneData.setToChFreq();  // channel 2, wide: the frame is what is looked at
     EXPECT_EQ(frames(), std::vector<std::string>{"B4 00 03 02 01 BA"});
-    EXPECT_EQ(radio_link.tuneData.mode, 4);
-    EXPECT_EQ(radio_link.tuneData.selector, 2);
-    EXPECT_EQ(radio_link.tuneData.value, 1);
+    EXPECT_EQ(tuneData.mode, 4);
+    EXPECT_EQ(tuneData.selector, 2);
+    EXPECT_EQ(tuneData.value, 1);
 }
 
 TEST_F(TuningTest, TestFrequenciesOfUhfDAndNoneForABandWithItsOwn) {
-    EXPECT_EQ(radio_link.tuneData.setFreq(5), Outcome::kAcknowledged);
+    EXPECT_EQ(tuneData.setFreq(5), Outcome::kAcknowledged);
     EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 1D 34 CE 80 6A", "B4 00 06 13 1A D2 74 80 AD"}));
     for (int16_t band : {0, 1, 2, 4, 6}) {
-        EXPECT_EQ(radio_link.tuneData.setFreq(band), Outcome::kAcknowledged) << band;
+        EXPECT_EQ(tuneData.setFreq(band), Outcome::kAcknowledged) << band;
         EXPECT_EQ(frames().size(), 2u) << band;
     }
-    EXPECT_EQ(radio_link.tuneData.command, 0);  // the record is not touched
+    EXPECT_EQ(tuneData.command, 0);  // the record is not touched
 }
 
 TEST_F(TuningTest, EscDuringAnUnacknowledgedCommandStopsTheRepeats) {
     engine.faults.noack = true;
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     pc.key(pc::key::Esc, 300);
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAbandoned);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAbandoned);
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_EQ(pc.beeps.size(), 0u);
 }
@@ -95,8 +96,8 @@ TEST_F(TuningTest, ACommandStillUnacknowledgedAfterThreeAttemptsIsGivenUp) {
     } peer;
     pc.serial_line.attach(&peer);
     for (int i = 0; i < 5; ++i) pc.key(pc::key::Enter, 100 + 100 * i);
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kNotTaken);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kNotTaken);
     EXPECT_EQ(peer.frames, 3);
     EXPECT_EQ(pc.beeps.size(), 6u);  // three chirps
     EXPECT_EQ(pc.script_left(), 2u);
@@ -105,19 +106,19 @@ TEST_F(TuningTest, ACommandStillUnacknowledgedAfterThreeAttemptsIsGivenUp) {
 
 TEST_F(TuningTest, ALateAcknowledgementIsWaitedFor) {
     engine.faults.late_ms = 5000;
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     int32_t t0 = pc.clock();
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAcknowledged);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAcknowledged);
     EXPECT_EQ(frames().size(), 1u);
     EXPECT_GE(pc.clock() - t0, 500 + 11 + 16);
 }
 
 TEST_F(TuningTest, EscOnThePortNoticeGivesUpTheCommandOtherKeysTryThePortAgain) {
     radio.plugged_in = false;  // the lead is out
-    radio_link.tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
+    tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     pc.key(pc::key::Enter);
     pc.key(pc::key::Esc);
-    EXPECT_EQ(radio_link.tuneData.sendTuneData(), Outcome::kAbandoned);
+    EXPECT_EQ(tuneData.sendTuneData(), Outcome::kAbandoned);
     EXPECT_EQ(pc.serial_line.setups, 2) << "Enter tried the port again, Esc gave up";
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_TRUE(frames().empty());
