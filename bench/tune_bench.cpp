@@ -18,7 +18,7 @@
 #include "RadioEngine.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
 #include "state/globals.h"
@@ -64,7 +64,7 @@ int main() {
     pc::TermiosSerial line(pty.path());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
-    radioLink link;
+    RadioLink link;
     set_link(&link);
     tuneDataFormat& tuneData = link.tuneData;
     set_colors(0);

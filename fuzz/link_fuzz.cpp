@@ -17,7 +17,7 @@
 #include "fuzz_support.h"
 #include "link/frames.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "pc/headless.h"
 #include "shell/linkNotices.h"
 #include "state/globals.h"
@@ -62,7 +62,7 @@ bool acknowledges(const uint8_t* data, size_t size) {
     return std::memchr(data + from, 0x17, size - from) != nullptr;
 }
 
-void put_frame(radioLink& link, const frames::Frame& frame) {
+void put_frame(RadioLink& link, const frames::Frame& frame) {
     std::memset(link.commTransData, 0, sizeof link.commTransData);
     std::memcpy(link.commTransData, frame.data(), frame.size());
     link.gen_xsum();
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     pc::HeadlessPc pc;
     pc::set_pc(&pc);
-    radioLink link;
+    RadioLink link;
     set_link(&link);
     reset_globals();
     zEQ.reset();

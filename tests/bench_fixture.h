@@ -41,13 +41,13 @@ public:
     std::vector<std::string> frames() const { return hex_frames(engine); }
 
     pc::HeadlessPc pc;
-    radioLink radio_link;
+    RadioLink radio_link;
     sim::RadioEngine engine;
     sim::HeadlessRadio radio{engine, pc};
 
 private:
     pc::Pc* before_;
-    radioLink* link_before_;
+    RadioLink* link_before_;
 };
 
 }  // namespace testing_talvo

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "pc/headless.h"
 
 namespace testing_talvo {
@@ -36,6 +36,6 @@ protected:
     uint8_t attr_at(int row, int col) const { return pc.video.at(row, col).attr; }
 
     pc::HeadlessPc pc;
-    // The link of the test, fresh: no radio in session, nothing sent.
-    radioLink radio_link;
+    // The link of the test, fresh: no radio greeted, nothing sent.
+    RadioLink radio_link;
 };

@@ -9,7 +9,7 @@
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "toolkit/colours.h"

@@ -7,7 +7,7 @@
 #include "state/allRadioData.h"
 #include "link/frames.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 

@@ -4,7 +4,7 @@
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 

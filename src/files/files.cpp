@@ -9,7 +9,7 @@
 #include "files/FileSelect.h"
 #include "files/dataFile.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"

@@ -2,7 +2,7 @@
 // named here once.  A frame is a command byte, an aux byte (always 00), a
 // count and the parameters; the count is that of the bytes after it, the
 // checksum included, which the link adds when the frame goes out
-// (radioLink::send_command).
+// (RadioLink::send_command).
 #pragma once
 
 #include <array>

@@ -8,7 +8,7 @@
 #include "link/frames.h"
 #include "link/linkUi.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "pc/pc.h"
 
 namespace {
@@ -17,19 +17,19 @@ using frames::kAckEnd;
 using frames::kAnnounce;
 constexpr int kFrameMax = static_cast<int>(frames::kFrameMax);
 
-radioLink* current = nullptr;
+RadioLink* current = nullptr;
 }  // namespace
 
-radioLink& the_link() { return *current; }
+RadioLink& the_link() { return *current; }
 
-radioLink* set_link(radioLink* link) {
-    radioLink* before = current;
+RadioLink* set_link(RadioLink* link) {
+    RadioLink* before = current;
     current = link;
     return before;
 }
 
 // Bytes of the frame in commTransData: n + 3, never beyond the buffer.
-int radioLink::frame_length() const {
+int RadioLink::frame_length() const {
     int len = commTransData[2] + 3;
     return len > kFrameMax ? kFrameMax : len;
 }
@@ -37,7 +37,7 @@ int radioLink::frame_length() const {
 // The port set up for an exchange.  When it cannot be, the notice says why
 // and what became of the exchange: Esc on it gives it up, any other key asks
 // for another try.
-std::optional<Outcome> radioLink::port_fault() {
+std::optional<Outcome> RadioLink::port_fault() {
     switch (setup_line()) {
         case Line::kOk: return std::nullopt;
         case Line::kAnew: line_lost_ = true; return std::nullopt;
@@ -49,13 +49,13 @@ std::optional<Outcome> radioLink::port_fault() {
 }
 
 // A transfer that failed: the error box, and whether the line has gone.
-Outcome radioLink::failed(Line how) {
+Outcome RadioLink::failed(Line how) {
     if (how == Line::kGone) line_lost_ = true;
     link_ui().comm_error();
     return how == Line::kGone ? Outcome::kLineGone : Outcome::kNotTaken;
 }
 
-std::optional<Outcome> radioLink::send_frame(int pause) {
+std::optional<Outcome> RadioLink::send_frame(int pause) {
     int len = frame_length();
     for (int i = 0; i < len; ++i) {
         Line r = send_line_byte(commTransData[i]);
@@ -67,19 +67,19 @@ std::optional<Outcome> radioLink::send_frame(int pause) {
 
 // Every frame of the program is made here: its bytes from the start of
 // commTransData (they may already stand there), the checksum after them.
-void radioLink::load_frame(const uint8_t* bytes, size_t len) {
+void RadioLink::load_frame(const uint8_t* bytes, size_t len) {
     if (bytes != commTransData) std::memmove(commTransData, bytes, std::min(len, sizeof commTransData));
     gen_xsum();
 }
 
-Outcome radioLink::request(const frames::Frame& frame, int reply_len) {
+Outcome RadioLink::request(const frames::Frame& frame, int reply_len) {
     load_frame(frame.data(), frame.size());
     return sendReceive(reply_len);
 }
 
 // The greeting: "are you there", then the serial number, which goes to
 // `serial` (8 characters and a zero byte) when both were answered.
-Outcome radioLink::greet(char* serial) {
+Outcome RadioLink::greet(char* serial) {
     if (Outcome o = request(frames::hello(), frames::kHelloReply); o != Outcome::kAcknowledged) return o;
     delay(110);
     if (Outcome o = request(frames::serial_request(), frames::kSerialReply); o != Outcome::kAcknowledged) return o;
@@ -93,7 +93,7 @@ Outcome radioLink::greet(char* serial) {
 // radio of the session; kOtherRadio when it is another (named; nothing more
 // is sent); else what became of the greeting.  The frame waiting in
 // commTransData is kept.
-Outcome radioLink::check_radio() {
+Outcome RadioLink::check_radio() {
     uint8_t frame[sizeof commTransData];
     std::memcpy(frame, commTransData, sizeof frame);
     char heard[9] = {};
@@ -113,7 +113,7 @@ Outcome radioLink::check_radio() {
 // The frame in commTransData sent and its acknowledgement awaited.  While the
 // end command awaits it (`ending`), a radio leaving alignment mode may
 // announce itself first.
-Outcome radioLink::await_ack(bool ending) {
+Outcome RadioLink::await_ack(bool ending) {
     if (auto fault = port_fault()) return *fault;
     if (in_session_ && line_lost_) return Outcome::kGreetFirst;
     if (auto fault = send_frame(30)) return *fault;
@@ -138,7 +138,7 @@ Outcome radioLink::await_ack(bool ending) {
     return Outcome::kAcknowledged;
 }
 
-Outcome radioLink::send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool ending) {
+Outcome RadioLink::send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool ending) {
     load_frame(bytes, len);
     Outcome last = Outcome::kNotTaken;
     bool greeted = false;
@@ -161,11 +161,11 @@ Outcome radioLink::send_until_taken(const uint8_t* bytes, size_t len, int attemp
 
 void warn_kept_break() { link_ui().exchanges_over(); }
 
-Outcome radioLink::send_command(const uint8_t* bytes, size_t len, int attempts) {
+Outcome RadioLink::send_command(const uint8_t* bytes, size_t len, int attempts) {
     return send_until_taken(bytes, len, attempts, false);
 }
 
-void radioLink::gen_xsum() {
+void RadioLink::gen_xsum() {
     int n = commTransData[2];
     if (n + 2 >= kFrameMax) n = kFrameMax - 3;
     unsigned sum = 0;
@@ -173,9 +173,9 @@ void radioLink::gen_xsum() {
     commTransData[n + 2] = static_cast<uint8_t>(sum);
 }
 
-Outcome radioLink::sendAck() { return await_ack(false); }
+Outcome RadioLink::sendAck() { return await_ack(false); }
 
-Outcome radioLink::sendReceive(int len) {
+Outcome RadioLink::sendReceive(int len) {
     if (len < 4) len = 4;
     if (len > kFrameMax) len = kFrameMax;
     if (auto fault = port_fault()) return *fault;
@@ -217,14 +217,14 @@ Outcome radioLink::sendReceive(int len) {
     return Outcome::kAcknowledged;
 }
 
-void radioLink::forget_radio() {
+void RadioLink::forget_radio() {
     in_session_ = false;
     session_serial_[0] = 0;
     other_serial_[0] = 0;
     line_lost_ = false;
 }
 
-Outcome radioLink::tuneStart() {
+Outcome RadioLink::tuneStart() {
     forget_radio();
     // The port notice's answer changes nothing: the cycle starts again.
     if (port_fault()) return Outcome::kPortProblem;
@@ -261,7 +261,7 @@ Outcome radioLink::tuneStart() {
     return Outcome::kAcknowledged;
 }
 
-Outcome radioLink::tuneEnd() {
+Outcome RadioLink::tuneEnd() {
     constexpr frames::Frame end = frames::end_alignment();
     Outcome stored = send_until_taken(end.data(), end.size(), 1, true);
     // Out of alignment mode, the radio is no longer the session's.
@@ -269,6 +269,6 @@ Outcome radioLink::tuneEnd() {
     return stored;
 }
 
-Outcome radioLink::ModeReset() { return send_command(frames::encoder_off()); }
+Outcome RadioLink::ModeReset() { return send_command(frames::encoder_off()); }
 
-Outcome radioLink::ToneReset() { return send_command(frames::signalling_off()); }
+Outcome RadioLink::ToneReset() { return send_command(frames::signalling_off()); }

@@ -7,7 +7,7 @@
 #include "pc/pc.h"
 #include "pc/serial_devices.h"
 #include "link/linkUi.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "state/globals.h"
 
 namespace {
@@ -21,7 +21,7 @@ constexpr uint8_t kSetupErrors = kReceiveErrors | pc::lsr::Break;
 
 }  // namespace
 
-Line radioLink::setup_line() {
+Line RadioLink::setup_line() {
     pc::SerialLine& line = pc::the_pc().serial();
     if (!line.setup()) return Line::kGone;
     // A device opened anew may have another radio behind it.
@@ -32,7 +32,7 @@ Line radioLink::setup_line() {
     return anew ? Line::kAnew : Line::kOk;
 }
 
-int radioLink::setup_port() { return setup_line() == Line::kGone ? -1 : 1; }
+int RadioLink::setup_port() { return setup_line() == Line::kGone ? -1 : 1; }
 
 Line send_line_byte(uint8_t b) {
     pc::Pc& pc = pc::the_pc();

@@ -1,7 +1,7 @@
 // The link to the radio: the serial port and the program's timing services,
 // and what became of an operation of the alignment protocol (whose frames
 // are link/frames.h's, and whose exchanges, with the state of the radio
-// worked on, are the link object's, link/radioLink.h).
+// worked on, are the link object's, link/radio_link.h).
 #pragma once
 
 #include <cstddef>
@@ -18,7 +18,7 @@ void delay(int16_t ms);      // ms / 10 hundredths, truncated
 void chirp();
 
 // The same transfers as the exchanges see them: also whether the line has
-// gone away (or, at a set-up, was opened anew, radioLink::setup_line), after
+// gone away (or, at a set-up, was opened anew, RadioLink::setup_line), after
 // which the radio on it may be another one.
 enum class [[nodiscard]] Line {
     kOk,      // set up, sent, or a byte received

@@ -5,7 +5,7 @@
 #include "state/radioValues.h"
 #include "link/frames.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 
 namespace {
 // The bytes setToCommonArea writes: command, aux, count, selector, value.

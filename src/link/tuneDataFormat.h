@@ -5,13 +5,13 @@
 
 #include "link/radio.h"
 
-class radioLink;
+class RadioLink;
 
 // The live tuning command last made, and the commands that make it; they go
 // out on `link`, whose record it is.
 class tuneDataFormat {
 public:
-    explicit tuneDataFormat(radioLink& link) : link_(link) {}
+    explicit tuneDataFormat(RadioLink& link) : link_(link) {}
 
     int16_t command = 0;   // kSetValue a value or test channel, kSetPower a power level
     int16_t selector = 0;
@@ -32,5 +32,5 @@ public:
     Outcome setFreq(int16_t band);
 
 private:
-    radioLink& link_;
+    RadioLink& link_;
 };

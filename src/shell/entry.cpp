@@ -7,7 +7,7 @@
 #include <string>
 
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "pc/linux_pc.h"
 #include "pc/serial_termios.h"
 #include "pc/serial_trace.h"
@@ -45,7 +45,7 @@ int talvo_main(int argc, char** argv) {
     };
     pc::set_pc(pc.get());
     // The link to the radio of this run.
-    radioLink link;
+    RadioLink link;
     set_link(&link);
     int rc = talvo_run(opt);
     pc->shutdown();

@@ -6,7 +6,7 @@
 #include "state/allRadioData.h"
 #include "state/bands.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "state/globals.h"

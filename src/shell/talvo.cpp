@@ -16,7 +16,7 @@
 #include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
-#include "link/radioLink.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "shell/config.h"
@@ -250,7 +250,7 @@ int16_t connect_radio(bool& connected) {
 
     // The main screen opens whatever became of these: a failure has been
     // shown, and another radio on the line (below) starts the cycle again.
-    radioLink& link = the_link();
+    RadioLink& link = the_link();
     (void)link.tuneData.setFreq(curr_band);
     delay(110);
     (void)link.ModeReset();

@@ -74,7 +74,7 @@ protected:
     }
     std::unique_ptr<pc::TermiosSerial> line;
     std::unique_ptr<sim::PollPc> pcx;
-    radioLink radio_link;
+    RadioLink radio_link;
     tuneDataFormat& tuneData = radio_link.tuneData;
 };
 

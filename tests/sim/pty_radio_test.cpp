@@ -85,7 +85,7 @@ protected:
     }
     sim::RadioEngine engine;
     sim::PtyRadio pty{engine};
-    radioLink radio_link;
+    RadioLink radio_link;
     volatile std::sig_atomic_t stop_ = 0;
     std::thread thread_;
 };

@@ -77,7 +77,7 @@ protected:
     }
     fs::path dir;
     pid_t pid = -1;
-    radioLink radio_link;
+    RadioLink radio_link;
 };
 
 }  // namespace

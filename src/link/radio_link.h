@@ -1,5 +1,5 @@
 // The link to the radio worked on: the frame going out and the last reply,
-// the radio of the session and what the line has done since, the live
+// the radio being aligned and what the line has done since, the live
 // tuning record, and the exchanges of the alignment protocol over them.  One
 // object: the shell makes it where the program is put together and sets it
 // (set_link); a test makes a fresh one for itself.
@@ -13,11 +13,11 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 
-class radioLink {
+class RadioLink {
 public:
-    radioLink() = default;
-    radioLink(const radioLink&) = delete;
-    radioLink& operator=(const radioLink&) = delete;
+    RadioLink() = default;
+    RadioLink(const RadioLink&) = delete;
+    RadioLink& operator=(const RadioLink&) = delete;
 
     uint8_t commTransData[frames::kFrameMax] = {};  // the outgoing frame
     uint8_t eeprom_data[frames::kFrameMax] = {};    // payload of the last reply, then a zero byte
@@ -96,5 +96,5 @@ private:
 };
 
 // The link of the program, as set; set_link gives the one set before.
-radioLink& the_link();
-radioLink* set_link(radioLink* link);
+RadioLink& the_link();
+RadioLink* set_link(RadioLink* link);
