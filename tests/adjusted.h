@@ -46,4 +46,11 @@ inline void mark_adjusted(const char* label, const char* channels = "1", int wid
     mark_adjusted(value_named(label, wide), channels);
 }
 
+// Clears a value's marks on every test channel.
+inline void clear_adjusted(const char* label, int wide = -1) {
+    const radioValue& v = value_named(label, wide);
+    if (uint8_t* flags = v.flags(allradiodata))
+        for (int ch = 0; ch < 3; ++ch) *flags &= static_cast<uint8_t>(~v.bit(ch));
+}
+
 }  // namespace testing_talvo

@@ -47,24 +47,13 @@ public:
     explicit PowerScreen(allRadioData& d) : alignScreen(powerScreen, d) {}
 
 private:
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
-    }
     void start() override {
         // The screen opens whatever became of the switch: a failure has been shown,
         // and another radio on the line closes the screen at once.
         (void)the_link().tuneData.setToChFreq();
     }
     void action(int row, Act& a) override {
-        Binding b = bind(row);
-        if (!b.value) return;
-        const radioValue& pwr = *b.what;
-        int16_t& v = *b.value;
-        int16_t before = v;
-        if (!change(v, row, a, pwr)) return;
-        sendValue(a, row, pwr, before);
-        delay(110);
+        if (step_value(row, a)) delay(110);
     }
 };
 }  // namespace
@@ -148,7 +137,7 @@ private:
             case 6: fsk(a); break;
             case 7: mic(a, 7, valueId::micHigh); break;
             case 8: mic(a, 8, valueId::micLow); break;
-            default: break;
+            default: step_value(row, a); break;
         }
     }
 

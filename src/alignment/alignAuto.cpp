@@ -30,22 +30,6 @@ std::string band_name() { return band_info(curr_band).name; }
 
 const char* bandwidth_name(int wide) { return wide ? "Wide" : "Narrow"; }
 
-// A notice's text in lines of at most `width`, broken at blanks.
-std::string wrapped(const std::string& text, size_t width = kNoticeWidth) {
-    std::string out, line;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find(' ', from);
-        std::string word = text.substr(from, end == std::string::npos ? std::string::npos : end - from);
-        from = end == std::string::npos ? text.size() : end + 1;
-        if (!line.empty() && line.size() + 1 + word.size() > width) {
-            out += line + "\n";
-            line.clear();
-        }
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line;
-}
 
 // A row's line in the results of F6 and F7, and the reason under it where
 // the row did not pass.
@@ -247,7 +231,7 @@ void alignScreen::autoKey(uint16_t key) {
         if (o.kind == autoOutcome::kFault) {
             // The connection is closed; the next F5, F6 or F7 tries it again.
             bench.fault();
-            zNotice notice(9, 2, warning_atr, (wrapped(o.text) + "\n\n   Press any key").c_str(), 0);
+            zNotice notice(9, 2, warning_atr, (wrap_words(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
             notice.wait();
             stopped = true;
             break;

@@ -103,6 +103,21 @@ alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
     return a;
 }
 
+void alignScreen::format(int row) {
+    Binding b = bind(row);
+    if (b.value && b.what) alignFormat(text(row), textSize(), "%-*d", b.what->width, *b.value);
+}
+
+bool alignScreen::step_value(int row, Act& a) {
+    Binding b = bind(row);
+    if (!b.value || !b.what) return false;
+    int16_t before = *b.value;
+    if (!change(*b.value, row, a, *b.what)) return false;
+    // What became of the step is the action's (a.taken, a.givenUp).
+    (void)sendStep(a, {.row = row, .what = b.what, .before = before, .value = b.value});
+    return true;
+}
+
 bool alignScreen::change(int16_t& v, int row, const Act& a, int16_t max, int16_t width, int col) {
     const Change how = a.how;
     if (how == kSet) {

@@ -92,11 +92,16 @@ public:
     void run(const char* title, const char* name = nullptr);
 
 protected:
-    // Prints row's value into its row text; rows outside the list change nothing.
-    virtual void format(int row) = 0;
+    // Prints row's value into its row text; rows outside the list change
+    // nothing.  By default the bound value, left-aligned in its editor's width.
+    virtual void format(int row);
     virtual void start() {}
-    // The row action for row (1..N).
-    virtual void action(int row, Act& a) = 0;
+    // The row action for row (1..N): by default the row's value stepped and
+    // sent alone (step_value).
+    virtual void action(int row, Act& a) { step_value(row, a); }
+    // The plain action of a row: its value (bind) changed as asked and sent;
+    // false when there was nothing to send.
+    bool step_value(int row, Act& a);
     virtual void end() {}
     // The screen's name in targets.txt (general, tone, power, deviation,
     // receive).

@@ -73,10 +73,6 @@ public:
     explicit GeneralScreen(allRadioData& d) : MidChannelScreen(generalScreen, d) {}
 
 private:
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-3d", *b.value);
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -90,7 +86,7 @@ private:
             case 2: maxDeviation(a); break;
             case 3: squelch(a, 1); break;
             case 4: squelch(a, 0); break;
-            default: break;
+            default: step_value(row, a); break;
         }
     }
     void end() override { d_.channel = 2; }
@@ -137,10 +133,6 @@ public:
 
 private:
     enum Tone { kNone, kCtcss, kDcs };
-    void format(int row) override {
-        Binding b = bind(row);
-        if (b.value) alignFormat(text(row), textSize(), "%-2d", *b.value);
-    }
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
@@ -155,6 +147,8 @@ private:
             deviation(a, kCtcss, valueId::ctcssWide, ctcssWideDef);
         else if (row == 2)
             deviation(a, kDcs, valueId::dcsWide, dcsWideDef);
+        else
+            step_value(row, a);
     }
     void end() override {
         // The screen closes whatever became of it (a failure has been shown).

@@ -34,11 +34,6 @@ private:
         if (row == 2) return {&rxVolume, &radio_value(valueId::rxVolume)};
         return alignScreen::bind(row);
     }
-    void format(int row) override {
-        Binding b = bind(row);
-        // Line Out's 16 levels take two columns.
-        if (b.value) alignFormat(text(row), textSize(), row == 3 ? "%-2d" : "%-3d", *b.value);
-    }
     void start() override {
         // The screen opens whatever became of the switch: a failure has been shown,
         // and another radio on the line closes the screen at once.
@@ -47,13 +42,7 @@ private:
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.
     void action(int row, Act& a) override {
-        Binding b = bind(row);
-        if (!b.value) return;
-        int16_t before = *b.value;
-        if (!change(*b.value, row, a, *b.what)) return;
-        // What became of the step is the action's (a.taken, a.givenUp).
-        (void)sendStep(a, {.row = row, .what = b.what, .before = before, .value = row == 2 ? b.value : nullptr});
-        if (row != 1) delay(110);
+        if (step_value(row, a) && row != 1) delay(110);
     }
 };
 }  // namespace

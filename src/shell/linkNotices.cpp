@@ -32,26 +32,6 @@ void MessageLine::show(const std::string& text) {
 }
 
 namespace {
-// Breaks text into lines of at most `width` characters at blanks; a word
-// longer than that (a long device path) is cut.
-std::string wrap(const std::string& text, size_t width) {
-    std::string out, line;
-    size_t i = 0;
-    while (i < text.size()) {
-        size_t end = text.find(' ', i);
-        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
-        i = end == std::string::npos ? text.size() : end + 1;
-        while (word.size() > width) {
-            if (!line.empty()) out += line + "\n", line.clear();
-            out += word.substr(0, width) + "\n";
-            word.erase(0, width);
-        }
-        if (word.empty()) continue;
-        if (!line.empty() && line.size() + 1 + word.size() > width) out += line + "\n", line.clear();
-        line += (line.empty() ? "" : " ") + word;
-    }
-    return out + line;
-}
 
 // The box of the alignment protocol, at row 6, column 20, with its title.
 std::unique_ptr<zBox> alignment_box() {
@@ -69,13 +49,13 @@ linkUi::PortAnswer linkNotices::port_problem(const std::string& why) {
     std::string text = "Problem with COM port";
     if (!why.empty()) {
         text += '\n';
-        text += wrap(why, kPortNoticeWidth);
+        text += wrap_words(why, kPortNoticeWidth);
     }
     // A lead remembered from Configure that is not there cannot be changed
     // from the band box that follows: say how to start on another line.
     if (serial_device.empty() && !serial_lead.empty() && !why.empty()) {
         text += '\n';
-        text += wrap("The lead was chosen in Files/Configure; for another line start TALVO with -c1 or -d<device>.",
+        text += wrap_words("The lead was chosen in Files/Configure; for another line start TALVO with -c1 or -d<device>.",
                      kPortNoticeWidth);
     }
     text += "\n\n";

@@ -39,6 +39,25 @@ std::unique_ptr<zBox> text_box(int row, int col, zAttrSet atr, const std::vector
 constexpr int kOkWidth = 4, kCancelWidth = 8, kGap = 3;
 }  // namespace
 
+std::string wrap_words(const std::string& text, size_t width) {
+    std::string out, line;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t end = text.find(' ', i);
+        std::string word = text.substr(i, end == std::string::npos ? std::string::npos : end - i);
+        i = end == std::string::npos ? text.size() : end + 1;
+        while (word.size() > width) {
+            if (!line.empty()) out += line + "\n", line.clear();
+            out += word.substr(0, width) + "\n";
+            word.erase(0, width);
+        }
+        if (word.empty()) continue;
+        if (!line.empty() && line.size() + 1 + word.size() > width) out += line + "\n", line.clear();
+        line += (line.empty() ? "" : " ") + word;
+    }
+    return out + line;
+}
+
 zNotice::zNotice(int row, int col, zAttrSet atr, const char* text, int) {
     auto lines = lines_of(text);
     box_ = text_box(row, col, atr, lines, widest(lines), 0);

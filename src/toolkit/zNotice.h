@@ -5,9 +5,14 @@
 #pragma once
 
 #include <memory>
+#include <string>
 
 #include "toolkit/zBox.h"
 #include "toolkit/zButton.h"
+
+// Breaks text into lines of at most `width` characters at blanks, for a
+// notice; a word longer than that (a long device path) is cut.
+std::string wrap_words(const std::string& text, size_t width);
 
 class zNotice {
 public:

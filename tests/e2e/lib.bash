@@ -17,7 +17,8 @@
 # COMMAND runs in the test's own shell, so a function may also act on what
 # it sees (answer a notice) before saying "not yet".  Conditions for it:
 # on_screen TEXT, off_screen TEXT, row_has N TEXT, log_has TEXT,
-# frames_at_least N, acked_at_least N, sim_started, no_talvo, pid_gone PID;
+# frames_at_least N, acked_at_least N, sim_started, monitor_started, no_talvo,
+# pid_gone PID;
 # the wait_* helpers below are built on it and fail with their own message.
 set -euo pipefail
 
@@ -173,13 +174,13 @@ e2e_sim_monitor() {
   "$SIM" --link "$E2E_DIR/radio" --log "$SIM_LOG" --monitor tcp:127.0.0.1:0 "$@" \
     >"$E2E_DIR/sim.out" 2>>"$E2E_DIR/sim.err" &
   SIM_PID=$!
-  local i
-  for i in $(seq 50); do
-    MONITOR=$(sed -n 's/^\(tcp:127\.0\.0\.1:[0-9]*\)$/\1/p' "$E2E_DIR/sim.out" 2>/dev/null || true)
-    [ -e "$E2E_DIR/radio" ] && [ -s "$SIM_LOG" ] && [ -n "$MONITOR" ] && return 0
-    sleep 0.1
-  done
-  fail "the simulator with its monitor did not start"
+  poll_until 5 monitor_started || fail "the simulator with its monitor did not start"
+}
+# monitor_started: sim_started, and the simulator has printed the monitor's
+# address, which it sets MONITOR to.
+monitor_started() {
+  MONITOR=$(sed -n 's/^\(tcp:127\.0\.0\.1:[0-9]*\)$/\1/p' "$E2E_DIR/sim.out" 2>/dev/null || true)
+  sim_started && [ -n "$MONITOR" ]
 }
 
 # e2e_sim_stop: end the simulated radio (the line vanishes with it) and wait

@@ -69,7 +69,7 @@ TEST_F(DataFileWriter, TheStartOfAWrittenFileIsToldFromOtherFiles) {
     std::string text = data_file_text(allradiodata);
     for (size_t n : {size_t{0}, size_t{3}, size_t{5}, size_t{77}, text.size()})
         EXPECT_TRUE(data_file_start(text.substr(0, n))) << n;
-    allradiodata.valid[0] = 0;
+    clear_adjusted("TX Power");
     EXPECT_TRUE(data_file_start(data_file_text(allradiodata)));
     for (const char* other : {"b412,", "B411,", "b41x", "b411,08B3C880\n", "b411,\r\n", "shopping list"})
         EXPECT_FALSE(data_file_start(other)) << other;

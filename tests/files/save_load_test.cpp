@@ -203,7 +203,7 @@ TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
     // No: nothing of the file, nothing sent (UHF D's frequencies neither).
     EXPECT_EQ(curr_band, 5);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 470.0);
-    EXPECT_EQ(allradiodata.valid[0], held.valid[0]);
+    EXPECT_EQ(adjusted_channels("TX Power"), adjusted_channels(value_named("TX Power"), held));
     EXPECT_EQ(allradiodata.txPwrHigh[1], held.txPwrHigh[1]);
     EXPECT_STREQ(curr_file, "uhf_d.def");
     EXPECT_TRUE(frames().empty());
@@ -216,7 +216,7 @@ TEST_F(OpenFile, AFileOfAnotherBandIsOpenedOnlyWhenTheTechnicianSaysSo) {
     discLoad();
     EXPECT_EQ(curr_band, 3);
     EXPECT_DOUBLE_EQ(allradiodata.chFreq[1], 160.0);
-    EXPECT_EQ(allradiodata.valid[0], 0);
+    EXPECT_EQ(adjusted_channels("TX Power"), "");
     EXPECT_STREQ(curr_file, "vhf_c.def");
     EXPECT_EQ(frames(), (std::vector<std::string>{"B4 00 06 11 0A 5F 07 80 BB", "B4 00 06 13 08 B3 C8 80 D0"}));
 }

@@ -33,7 +33,7 @@ std::vector<std::string> after_open(FakeScpi& s, size_t count = 0) {
 
 }  // namespace
 
-TEST(InstrumentLinkSession, OpenAsksIdnTakesTheMatchingProfileSendsItsInitAndWaitsForIt) {
+TEST(InstrumentLinkSessionRealtime, OpenAsksIdnTakesTheMatchingProfileSendsItsInitAndWaitsForIt) {
     FakeScpi s(FakeScpi::standard(kIdn));
     Profile other;
     std::string error;
@@ -46,7 +46,7 @@ TEST(InstrumentLinkSession, OpenAsksIdnTakesTheMatchingProfileSendsItsInitAndWai
     EXPECT_EQ(s.received(), (std::vector<std::string>{"*IDN?", "*RST", "*CLS", "*OPC?"}));
 }
 
-TEST(InstrumentLinkSession, AnIdnThatNoProfileMatchesIsSaidWithTheReplyAndTheSessionStaysClosed) {
+TEST(InstrumentLinkSessionRealtime, AnIdnThatNoProfileMatchesIsSaidWithTheReplyAndTheSessionStaysClosed) {
     FakeScpi s(FakeScpi::standard("ACME,M7010,1,2"));
     Session session;
     Status st = session.open(s.address(), {profile()});
@@ -55,7 +55,7 @@ TEST(InstrumentLinkSession, AnIdnThatNoProfileMatchesIsSaidWithTheReplyAndTheSes
     EXPECT_FALSE(session.is_open());
 }
 
-TEST(InstrumentLinkSession, NoInstrumentThereIsUnreachableAtOnceAndABadAddressIsSaidWithTheForms) {
+TEST(InstrumentLinkSessionRealtime, NoInstrumentThereIsUnreachableAtOnceAndABadAddressIsSaidWithTheForms) {
     int free_port;
     {
         FakeScpi gone(FakeScpi::standard(kIdn));
@@ -72,7 +72,7 @@ TEST(InstrumentLinkSession, NoInstrumentThereIsUnreachableAtOnceAndABadAddressIs
     EXPECT_NE(st.text.find("tcp:HOST[:PORT]"), std::string::npos);
 }
 
-TEST(InstrumentLinkSession, ASilentInstrumentEndsTheOpenAfterTheLongestProfileTimeout) {
+TEST(InstrumentLinkSessionRealtime, ASilentInstrumentEndsTheOpenAfterTheLongestProfileTimeout) {
     FakeScpi s([](const std::string&) { return FakeScpi::nothing(); });
     Session session;
     int64_t t0 = now_ms();
@@ -85,7 +85,7 @@ TEST(InstrumentLinkSession, ASilentInstrumentEndsTheOpenAfterTheLongestProfileTi
     EXPECT_FALSE(session.is_open());
 }
 
-TEST(InstrumentLinkSession, BeginSendsTheSetupFilledInAndAReadingAveragesTheFieldScaledWithTheErrorAskedAfterEach) {
+TEST(InstrumentLinkSessionRealtime, BeginSendsTheSetupFilledInAndAReadingAveragesTheFieldScaledWithTheErrorAskedAfterEach) {
     std::atomic<int> n{0};
     FakeScpi s([&](const std::string& line) {
         if (line == "MEAS:TX:FM:DEV?") return FakeScpi::Answer{"0," + std::to_string(1000 * ++n)};
@@ -105,7 +105,7 @@ TEST(InstrumentLinkSession, BeginSendsTheSetupFilledInAndAReadingAveragesTheFiel
                                                         "MEAS:TX:FM:DEV?", "SYST:ERR?"}));
 }
 
-TEST(InstrumentLinkSession, ALevelAboveTheCapOrAMissingOptionIsRefusedBeforeAnythingIsSent) {
+TEST(InstrumentLinkSessionRealtime, ALevelAboveTheCapOrAMissingOptionIsRefusedBeforeAnythingIsSent) {
     FakeScpi s(FakeScpi::standard(kIdn));
     Session session;
     ASSERT_TRUE(session.open(s.address(), {profile()}).ok());
@@ -122,7 +122,7 @@ TEST(InstrumentLinkSession, ALevelAboveTheCapOrAMissingOptionIsRefusedBeforeAnyt
     EXPECT_EQ(after_open(s, 2), (std::vector<std::string>{"SOUR:RF:LEV -110", "SOUR:RF:STAT ON"}));
 }
 
-TEST(InstrumentLinkSession, AReplyTooLateIsNotTakenForTheNextReadingAfterTheResync) {
+TEST(InstrumentLinkSessionRealtime, AReplyTooLateIsNotTakenForTheNextReadingAfterTheResync) {
     // The first reading comes after the time-out; without the resync every
     // later reading would be one behind.
     std::atomic<int> n{0};
@@ -146,7 +146,7 @@ TEST(InstrumentLinkSession, AReplyTooLateIsNotTakenForTheNextReadingAfterTheResy
     EXPECT_EQ(v, 33);
 }
 
-TEST(InstrumentLinkSession, AfterAReplyOutOfStepTheInstrumentsOwnErrorIsAskedOnceAndAddedToTheWords) {
+TEST(InstrumentLinkSessionRealtime, AfterAReplyOutOfStepTheInstrumentsOwnErrorIsAskedOnceAndAddedToTheWords) {
     // Each case: how the reading and the error query are answered, what the
     // technician reads, and the lines that went out after the reading's query.
     const FakeScpi::Answer late{"11", 450}, over{"OVER\n42.0\n", 0, false, false, true};
@@ -202,7 +202,7 @@ TEST(InstrumentLinkSession, AfterAReplyOutOfStepTheInstrumentsOwnErrorIsAskedOnc
     }
 }
 
-TEST(InstrumentLinkSession, GarbageAndInstrumentErrorsStopWithTheInstrumentsReply) {
+TEST(InstrumentLinkSessionRealtime, GarbageAndInstrumentErrorsStopWithTheInstrumentsReply) {
     std::string power = "12.5";
     std::string error = "0,\"No error\"";
     FakeScpi s([&](const std::string& line) {
@@ -240,7 +240,7 @@ TEST(InstrumentLinkSession, GarbageAndInstrumentErrorsStopWithTheInstrumentsRepl
     }
 }
 
-TEST(InstrumentLinkSession, ADroppedConnectionClosesTheSessionAndTheNextOpenConnectsAgain) {
+TEST(InstrumentLinkSessionRealtime, ADroppedConnectionClosesTheSessionAndTheNextOpenConnectsAgain) {
     std::atomic<int> queries{0};
     FakeScpi s([&](const std::string& line) {
         if (line == "MEAS:TX:POW?") {
@@ -265,7 +265,7 @@ TEST(InstrumentLinkSession, ADroppedConnectionClosesTheSessionAndTheNextOpenConn
     EXPECT_EQ(s.connections(), 2);
 }
 
-TEST(InstrumentLinkSession, AWaiterToldToStopEndsTheSettlingWithoutAQuery) {
+TEST(InstrumentLinkSessionRealtime, AWaiterToldToStopEndsTheSettlingWithoutAQuery) {
     struct StopOnSettle : Waiter {
         Woke wait(int fd, short events, int64_t deadline) override {
             if (fd < 0) return kCancelled;

@@ -59,7 +59,7 @@ TEST(InstrumentAddress, TheFourFormsAndTheirDefaults) {
     }
 }
 
-TEST(InstrumentLinkTcp, RepliesComeAsLinesWithoutCrAndNulPaddingHoweverTheyAreCut) {
+TEST(InstrumentLinkTcpRealtime, RepliesComeAsLinesWithoutCrAndNulPaddingHoweverTheyAreCut) {
     FakeScpi s([](const std::string& line) {
         if (line == "A?") return FakeScpi::Answer{std::string("12.5\r\n\0\0" "0,1\r", 11), 0, false, false, true};
         if (line == "B?") return FakeScpi::Answer{"\n-3", 0, false, false, true};
@@ -87,7 +87,7 @@ TEST(InstrumentLinkTcp, RepliesComeAsLinesWithoutCrAndNulPaddingHoweverTheyAreCu
     EXPECT_GE(now_ms() - t0, 100);
 }
 
-TEST(InstrumentLinkTcp, ResyncReadsPastTheLateRepliesToTheOneOfItsOpc) {
+TEST(InstrumentLinkTcpRealtime, ResyncReadsPastTheLateRepliesToTheOneOfItsOpc) {
     FakeScpi s([](const std::string& line) {
         if (line == "*OPC?") return FakeScpi::Answer{"1"};
         if (line == "SLOW?") return FakeScpi::Answer{"7.5", 150};
@@ -108,7 +108,7 @@ TEST(InstrumentLinkTcp, ResyncReadsPastTheLateRepliesToTheOneOfItsOpc) {
     EXPECT_EQ(t->receive(line, now_ms() + 100), Io::kTimedOut) << "nothing left over: " << line;
 }
 
-TEST(InstrumentLinkSerial, LinesGoOutWithLfAndRepliesComeBackCleanOnAPseudoTerminal) {
+TEST(InstrumentLinkSerialRealtime, LinesGoOutWithLfAndRepliesComeBackCleanOnAPseudoTerminal) {
     int master = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
     ASSERT_GE(master, 0);
     ASSERT_EQ(grantpt(master), 0);
@@ -145,7 +145,7 @@ TEST(InstrumentLinkSerial, LinesGoOutWithLfAndRepliesComeBackCleanOnAPseudoTermi
 
 // liblxi prints its failures on standard error; nothing of that may reach
 // the terminal behind the screen.
-TEST(InstrumentLinkLibrary, WhatLiblxiPrintsIsCaughtAndStandardErrorStaysSilent) {
+TEST(InstrumentLinkLibraryRealtime, WhatLiblxiPrintsIsCaughtAndStandardErrorStaysSilent) {
     fflush(stderr);
     int watch = memfd_create("stderr-watch", 0);
     int saved = dup(2);
@@ -176,7 +176,7 @@ TEST(InstrumentLinkLibrary, WhatLiblxiPrintsIsCaughtAndStandardErrorStaysSilent)
     EXPECT_NE(said.find("Timeout"), std::string::npos) << "caught: " << said;
 }
 
-TEST(InstrumentLinkLibrary, ALibraryWritingIntoADroppedConnectionDoesNotEndTheProgram) {
+TEST(InstrumentLinkLibraryRealtime, ALibraryWritingIntoADroppedConnectionDoesNotEndTheProgram) {
     int pair[2];
     ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
     close(pair[1]);

@@ -55,7 +55,7 @@ double thread_cpu_s() {
     return ru.ru_utime.tv_sec + ru.ru_stime.tv_sec + (ru.ru_utime.tv_usec + ru.ru_stime.tv_usec) / 1e6;
 }
 
-class PtyLinkTest : public ::testing::Test {
+class PtyLinkRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
         set_link(&radio_link);
@@ -99,14 +99,14 @@ private:
 
 }  // namespace
 
-TEST_F(PtyLinkTest, AMissingDeviceIsRefusedWithItsNameAndReason) {
+TEST_F(PtyLinkRealtime, AMissingDeviceIsRefusedWithItsNameAndReason) {
     connect("/dev/ttyTALVO-missing");
     EXPECT_FALSE(line->setup());
     EXPECT_EQ(line->error_text().rfind("/dev/ttyTALVO-missing: no such device.", 0), 0u) << line->error_text();
     EXPECT_EQ(line->status() & pc::lsr::Timeout, pc::lsr::Timeout);
 }
 
-TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRaw) {
+TEST_F(PtyLinkRealtime, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRaw) {
     RadioThread radio("QM4400PT");
     radio.engine.announce_delay_ms = 100;
     radio.start();
@@ -122,7 +122,7 @@ TEST_F(PtyLinkTest, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPassRa
     EXPECT_EQ(radio.engine.state.test_hz[0], 174000000u);
 }
 
-TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
+TEST_F(PtyLinkRealtime, NoiseWithFfBytesOverARealLineIsSkipped) {
     RadioThread radio;
     radio.engine.announce_delay_ms = 50;
     radio.engine.faults.noise = true;
@@ -133,7 +133,7 @@ TEST_F(PtyLinkTest, NoiseWithFfBytesOverARealLineIsSkipped) {
     EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
 }
 
-TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
+TEST_F(PtyLinkRealtime, ASecondProgramCannotTakeTheDeviceMeanwhile) {
     RadioThread radio;
     radio.start();
     connect(radio.pty.path());
@@ -145,7 +145,7 @@ TEST_F(PtyLinkTest, ASecondProgramCannotTakeTheDeviceMeanwhile) {
     EXPECT_TRUE(other.setup());
 }
 
-TEST_F(PtyLinkTest, AChangedDevicePathClosesTheOldOneAndOpensTheNew) {
+TEST_F(PtyLinkRealtime, AChangedDevicePathClosesTheOldOneAndOpensTheNew) {
     RadioThread a, b;
     a.start();
     b.start();
@@ -160,7 +160,7 @@ TEST_F(PtyLinkTest, AChangedDevicePathClosesTheOldOneAndOpensTheNew) {
     EXPECT_TRUE(again.setup());  // a was let go
 }
 
-TEST_F(PtyLinkTest, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
+TEST_F(PtyLinkRealtime, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
     RadioThread radio;
     radio.engine.faults.silent = true;
     radio.start();
@@ -175,7 +175,7 @@ TEST_F(PtyLinkTest, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
     EXPECT_LT(cpu / wall, 0.005) << cpu << " s of CPU in " << wall << " s";
 }
 
-TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBoxAndTheProgramGoesOn) {
+TEST_F(PtyLinkRealtime, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBoxAndTheProgramGoesOn) {
     int fds[2];
     ASSERT_EQ(pipe(fds), 0);
     pid_t child = fork();
@@ -247,7 +247,7 @@ TEST_F(PtyLinkTest, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErrorBo
     EXPECT_FALSE(pcx->input_pending());
 }
 
-TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
+TEST_F(PtyLinkRealtime, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
     RadioThread radio;
     radio.start();
     auto program_line = radio_serial_line();
@@ -258,7 +258,7 @@ TEST_F(PtyLinkTest, TheProgramsLineFollowsTheDeviceNamedOnTheCommandLine) {
     EXPECT_EQ(program_line->error_text().rfind("/dev/ttyTALVO-gone: no such device.", 0), 0u);
 }
 
-TEST_F(PtyLinkTest, ARememberedLeadThatIsAbsentIsReportedWithTheDevicesPresent) {
+TEST_F(PtyLinkRealtime, ARememberedLeadThatIsAbsentIsReportedWithTheDevicesPresent) {
     TempDir dir;
     DevDir dev(dir.path() + "/dev");
     std::string acm = dev.device("ttyACM0");
@@ -271,7 +271,7 @@ TEST_F(PtyLinkTest, ARememberedLeadThatIsAbsentIsReportedWithTheDevicesPresent) 
               serial_lead + ": no such device. Serial devices here: " + usb + ", " + acm + ".");
 }
 
-TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack) {
+TEST_F(PtyLinkRealtime, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack) {
     std::string link = "/tmp/talvo-radio-link-" + std::to_string(getpid());
     auto radio = std::make_unique<RadioThread>();
     radio->start();
@@ -298,7 +298,7 @@ TEST_F(PtyLinkTest, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenBack)
     unlink(link.c_str());
 }
 
-TEST_F(PtyLinkTest, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
+TEST_F(PtyLinkRealtime, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
     connect("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0-not-here");
     std::vector<std::string> rows;
     pcx->on_wait = [&] {

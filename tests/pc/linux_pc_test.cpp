@@ -220,7 +220,7 @@ void echo_program(int fd, const std::function<void(pc::LinuxPc&)>& setup = {}) {
     }
 }
 
-TEST(LinuxPc, KeysMouseAndCtrlCFromTheTerminalReachTheProgram) {
+TEST(LinuxPcRealtime, KeysMouseAndCtrlCFromTheTerminalReachTheProgram) {
     PtyChild c;
     c.start(80, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready")) << c.output;
@@ -244,7 +244,7 @@ TEST(LinuxPc, KeysMouseAndCtrlCFromTheTerminalReachTheProgram) {
     EXPECT_NE(c.output.find("\x1b[?1003l\x1b[?1006l"), std::string::npos);
 }
 
-TEST(LinuxPc, LoneEscArrivesWithoutWaitingForAnotherKey) {
+TEST(LinuxPcRealtime, LoneEscArrivesWithoutWaitingForAnotherKey) {
     PtyChild c;
     c.start(80, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready"));
@@ -254,7 +254,7 @@ TEST(LinuxPc, LoneEscArrivesWithoutWaitingForAnotherKey) {
     EXPECT_LT(ms_since(t0), 500);
 }
 
-TEST(LinuxPc, CellsAreDrawnWithUnicodeFramesAndIbmColours) {
+TEST(LinuxPcRealtime, CellsAreDrawnWithUnicodeFramesAndIbmColours) {
     PtyChild c;
     c.start(80, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready"));
@@ -265,7 +265,7 @@ TEST(LinuxPc, CellsAreDrawnWithUnicodeFramesAndIbmColours) {
     EXPECT_NE(c.output.find("\x1b[44m"), std::string::npos);
 }
 
-TEST(LinuxPc, IdleProgramSleepsInPoll) {
+TEST(LinuxPcRealtime, IdleProgramSleepsInPoll) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         echo_program(fd, [](pc::LinuxPc& p) {
@@ -297,7 +297,7 @@ private:
     int fd_;
 };
 
-TEST(LinuxPc, WaitEndsAtItsDeadlineOrWhenTheSerialLineHasAByte) {
+TEST(LinuxPcRealtime, WaitEndsAtItsDeadlineOrWhenTheSerialLineHasAByte) {
     int line[2];
     ASSERT_EQ(pipe(line), 0);
     PtyChild c;
@@ -327,7 +327,7 @@ TEST(LinuxPc, WaitEndsAtItsDeadlineOrWhenTheSerialLineHasAByte) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, AWaitWatchingAnotherDescriptorWakesForItAndStillForAKey) {
+TEST(LinuxPcRealtime, AWaitWatchingAnotherDescriptorWakesForItAndStillForAKey) {
     int other[2];
     ASSERT_EQ(pipe(other), 0);
     PtyChild c;
@@ -359,7 +359,7 @@ TEST(LinuxPc, AWaitWatchingAnotherDescriptorWakesForItAndStillForAKey) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, BeepsInABurstRingTheBellOnceAndTakeTheirTime) {
+TEST(LinuxPcRealtime, BeepsInABurstRingTheBellOnceAndTakeTheirTime) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         auto p = pc::make_linux_pc();
@@ -381,7 +381,7 @@ TEST(LinuxPc, BeepsInABurstRingTheBellOnceAndTakeTheirTime) {
     EXPECT_EQ(std::count(c.output.begin(), c.output.end(), '\a'), 2);
 }
 
-TEST(LinuxPc, UnsetSerialLineFailsItsSetUpInWords) {
+TEST(LinuxPcRealtime, UnsetSerialLineFailsItsSetUpInWords) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         auto p = pc::make_linux_pc();
@@ -392,7 +392,7 @@ TEST(LinuxPc, UnsetSerialLineFailsItsSetUpInWords) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, TerminalIsRestoredWhenASignalEndsTheProgram) {
+TEST(LinuxPcRealtime, TerminalIsRestoredWhenASignalEndsTheProgram) {
     for (int sig : {SIGTERM, SIGHUP, SIGINT, SIGSEGV, SIGABRT}) {
         SCOPED_TRACE(strsignal(sig));
         PtyChild c;
@@ -413,7 +413,7 @@ TEST(LinuxPc, TerminalIsRestoredWhenASignalEndsTheProgram) {
     }
 }
 
-TEST(LinuxPc, StopAndContinueGiveTheTerminalBackThenTakeItAgain) {
+TEST(LinuxPcRealtime, StopAndContinueGiveTheTerminalBackThenTakeItAgain) {
     PtyChild c;
     c.start(80, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready"));
@@ -439,7 +439,7 @@ TEST(LinuxPc, StopAndContinueGiveTheTerminalBackThenTakeItAgain) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, TerminalHangingUpEndsTheProgramInsteadOfSpinning) {
+TEST(LinuxPcRealtime, TerminalHangingUpEndsTheProgramInsteadOfSpinning) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         echo_program(fd, [](pc::LinuxPc&) { signal(SIGHUP, SIG_IGN); });  // only the poll can tell now
@@ -452,7 +452,7 @@ TEST(LinuxPc, TerminalHangingUpEndsTheProgramInsteadOfSpinning) {
     EXPECT_EQ(WEXITSTATUS(status), 1);
 }
 
-TEST(LinuxPc, SmallTerminalShowsWhyAndWaitsForEnlargement) {
+TEST(LinuxPcRealtime, SmallTerminalShowsWhyAndWaitsForEnlargement) {
     PtyChild c;
     c.start(60, 20, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready"));
@@ -468,7 +468,7 @@ TEST(LinuxPc, SmallTerminalShowsWhyAndWaitsForEnlargement) {
     EXPECT_EQ(c.reports.find("key 1E61"), std::string::npos) << "a key typed at the message reached the program";
 }
 
-TEST(LinuxPc, EscAtTheSmallTerminalMessageEndsTheProgram) {
+TEST(LinuxPcRealtime, EscAtTheSmallTerminalMessageEndsTheProgram) {
     PtyChild c;
     c.start(79, 25, [](int fd) { echo_program(fd); });
     ASSERT_TRUE(c.expect_report("ready"));
@@ -494,7 +494,7 @@ void busy_elsewhere(int ms) {
 
 }  // namespace
 
-TEST(LinuxPc, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) {
+TEST(LinuxPcRealtime, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) {
     PtyChild c;
     c.start(79, 25, [](int fd) {
         echo_program(fd, [](pc::LinuxPc& p) {
@@ -520,7 +520,7 @@ TEST(LinuxPc, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) 
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedOn) {
+TEST(LinuxPcRealtime, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedOn) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         auto p = pc::make_linux_pc();
@@ -576,7 +576,7 @@ private:
 
 }  // namespace
 
-TEST(LinuxPc, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
+TEST(LinuxPcRealtime, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
     PtyChild c;
     c.start(80, 25, [](int fd) {
         auto p = pc::make_linux_pc();
@@ -595,7 +595,7 @@ TEST(LinuxPc, AWaitForKeysWakesWhenTheLinesQuietWorkComesDue) {
     EXPECT_EQ(c.wait_exit(), 0);
 }
 
-TEST(LinuxPc, ABurstCutShortByTheTerminalGoingAwayIsInTheTrace) {
+TEST(LinuxPcRealtime, ABurstCutShortByTheTerminalGoingAwayIsInTheTrace) {
     TempDir dir;
     PtyChild c;
     c.start(80, 25, [](int fd) {

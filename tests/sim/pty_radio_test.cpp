@@ -53,7 +53,7 @@ public:
     std::atomic<int64_t> deadline{-1};
 };
 
-class PtyRadioTest : public ::testing::Test {
+class PtyRadioRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
         set_link(&radio_link);
@@ -92,7 +92,7 @@ protected:
 
 }  // namespace
 
-TEST_F(PtyRadioTest, ASourcesDescriptorAndDeadlineAreServedInTheSameWait) {
+TEST_F(PtyRadioRealtime, ASourcesDescriptorAndDeadlineAreServedInTheSameWait) {
     engine.faults.silent = true;  // nothing on the line wakes it
     PipeSource a, b;
     b.deadline = pty.now_ms() + 150;
@@ -110,7 +110,7 @@ TEST_F(PtyRadioTest, ASourcesDescriptorAndDeadlineAreServedInTheSameWait) {
 
 // TALVO's cycle starts again (a Configure change) while the radio is in
 // alignment mode: it sets its line up and waits at the connection prompt.
-TEST_F(PtyRadioTest, TheProgramStartingAgainAtItsConnectionPromptMeetsTheRadioAnnouncingItselfAgain) {
+TEST_F(PtyRadioRealtime, TheProgramStartingAgainAtItsConnectionPromptMeetsTheRadioAnnouncingItselfAgain) {
     engine.announce_delay_ms = 100;
     engine.reannounce_after_ms = 300;
     run();
@@ -128,7 +128,7 @@ TEST_F(PtyRadioTest, TheProgramStartingAgainAtItsConnectionPromptMeetsTheRadioAn
     EXPECT_TRUE(set_up);
 }
 
-TEST_F(PtyRadioTest, WithReannouncingOffTheRadioOnceGreetedStaysSilent) {
+TEST_F(PtyRadioRealtime, WithReannouncingOffTheRadioOnceGreetedStaysSilent) {
     engine.announce_delay_ms = 100;
     engine.reannounce_after_ms = -1;
     run();

@@ -383,7 +383,7 @@ void say(int fd, const std::string& s) { ASSERT_EQ(send(fd, s.data(), s.size(), 
 
 }  // namespace
 
-TEST(MonitorServerTcp, ServesClientsAtOnceAndOneAfterAnotherOnTheLoopback) {
+TEST(MonitorServerTcpRealtime, ServesClientsAtOnceAndOneAfterAnotherOnTheLoopback) {
     FakeBench bench;
     sim::MonitorOptions o;
     std::string error;
@@ -428,7 +428,7 @@ TEST(MonitorServerTcp, ServesClientsAtOnceAndOneAfterAnotherOnTheLoopback) {
     EXPECT_TRUE(serve(server, 2000, [&] { return server.connections() == 0; }));
 }
 
-TEST(MonitorServerPty, ServesOnAPseudoTerminalUnderItsLink) {
+TEST(MonitorServerPtyRealtime, ServesOnAPseudoTerminalUnderItsLink) {
     FakeBench bench;
     sim::MonitorOptions o;
     auto link = std::filesystem::temp_directory_path() / ("talvo-monitor-" + std::to_string(getpid()));
@@ -453,7 +453,7 @@ TEST(MonitorServerPty, ServesOnAPseudoTerminalUnderItsLink) {
     EXPECT_EQ(open_fds(), fds_before);  // both ends of its line closed
 }
 
-TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
+TEST(MonitorServerTcpRealtime, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
     FakeBench bench;
     sim::MonitorOptions o;
     std::string error;
@@ -479,7 +479,7 @@ TEST(MonitorServerTcp, AClientThatHasSaidAllStillGetsItsSlowReplyThenIsLetGo) {
     ::close(a);
 }
 
-TEST(MonitorServerPty, DropAfterTakesTheLineAwayOnceItsReplyIsReadAndANewOneTakesItsPlace) {
+TEST(MonitorServerPtyRealtime, DropAfterTakesTheLineAwayOnceItsReplyIsReadAndANewOneTakesItsPlace) {
     FakeBench bench;
     sim::MonitorOptions o;
     auto link = std::filesystem::temp_directory_path() / ("talvo-monitor-drop-" + std::to_string(getpid()));

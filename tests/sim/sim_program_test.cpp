@@ -26,7 +26,7 @@ namespace fs = std::filesystem;
 
 fs::path sim_program() { return fs::read_symlink("/proc/self/exe").parent_path() / "qm4400-sim"; }
 
-class SimProgramTest : public ::testing::Test {
+class SimProgramRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(sim_program())) GTEST_SKIP() << "qm4400-sim is not built beside the tests";
@@ -82,7 +82,7 @@ protected:
 
 }  // namespace
 
-TEST_F(SimProgramTest, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame) {
+TEST_F(SimProgramRealtime, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame) {
     start({"--link", (dir / "radio").string(), "--log", (dir / "sim.log").string(), "--serial", "QM4400E2",
            "--announce-delay", "100", "--fault", "minus1"});
     std::ifstream printed(dir / "stdout");
@@ -108,7 +108,7 @@ TEST_F(SimProgramTest, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame) {
     EXPECT_NE(l.find("end of alignment"), std::string::npos) << l;
 }
 
-TEST_F(SimProgramTest, HangingUpEndsTheProgramsExchange) {
+TEST_F(SimProgramRealtime, HangingUpEndsTheProgramsExchange) {
     start({"--link", (dir / "radio").string(), "--announce-delay", "100", "--fault", "hangup-after=2"});
     pc::TermiosSerial line((dir / "radio").string());
     sim::PollPc pc(line);
@@ -123,13 +123,13 @@ TEST_F(SimProgramTest, HangingUpEndsTheProgramsExchange) {
     EXPECT_TRUE(WIFEXITED(status));
 }
 
-TEST_F(SimProgramTest, RefusesAnUnknownFault) {
+TEST_F(SimProgramRealtime, RefusesAnUnknownFault) {
     std::string cmd = sim_program().string() + " --fault loud >/dev/null 2>&1";
     int status = std::system(cmd.c_str());
     EXPECT_EQ(WEXITSTATUS(status), 2);
 }
 
-TEST_F(SimProgramTest, RefusesBadBenchOptionsAndABenchViewWithoutATerminal) {
+TEST_F(SimProgramRealtime, RefusesBadBenchOptionsAndABenchViewWithoutATerminal) {
     const char* const bad[] = {
         "--band XHF_Z", "--ptt maybe", "--settle -1", "--settle 70000", "--reannounce 0", "--reannounce soon",
         "--unit-seed -3", "--unit-seed 12x", "--bench",  // standard input is not a terminal here

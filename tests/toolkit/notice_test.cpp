@@ -111,3 +111,19 @@ TEST_F(NoticeTest, DecisionIsNotAnsweredByTheTimer) {
     EXPECT_TRUE(d.choice());
     EXPECT_GE(pc.clock() - start, 50);
 }
+
+TEST(NoticeWrap, BreaksAtBlanksAndCutsAWordLongerThanALine) {
+    struct Case {
+        const char* text;
+        size_t width;
+        const char* lines;
+    } cases[] = {
+        {"TX Power, Wide: the instrument closed the connection, back at 100", 30,
+         "TX Power, Wide: the instrument\nclosed the connection, back at\n100"},
+        {"device /dev/serial/by-id/usb-FTDI_FT232R_USB_UART-if00 gone", 20,
+         "device\n/dev/serial/by-id/us\nb-FTDI_FT232R_USB_UA\nRT-if00 gone"},
+        {"two  blanks", 20, "two blanks"},
+        {"", 10, ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(wrap_words(c.text, c.width), c.lines) << c.text;
+}
