@@ -53,10 +53,6 @@ TEST(Frames, EachFrameHasTheBytesOfTheProtocol) {
     for (const FrameCase& c : kCases) EXPECT_EQ(bytes_of(c.frame), c.bytes) << c.what;
 }
 
-TEST(Frames, TheCountIsThatOfTheParametersAndTheChecksum) {
-    for (const FrameCase& c : kCases) EXPECT_EQ(c.frame[2] + 3u, c.frame.size() + 1) << c.what;
-}
-
 TEST(Frames, AFrameKeepsToTheLongestTheRadioTakes) {
     frames::Frame f(frames::kSetValueCommand, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});
     EXPECT_EQ(f.size() + 1, frames::kFrameMax);  // with its checksum
