@@ -18,6 +18,7 @@
 #include "RadioEngine.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
 #include "state/globals.h"
@@ -63,6 +64,9 @@ int main() {
     pc::TermiosSerial line(pty.path());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
+    RadioLink link;
+    set_link(&link);
+    tuneDataFormat& tuneData = link.tuneData;
     set_colors(0);
     calibrate(pc);
 
@@ -77,7 +81,7 @@ int main() {
 
     tuneData.setTuneData(0xB4, 0, 3, 0x4D, 128);
     tuneData.mode = 4;
-    tuneData.sendTuneData();  // the first opens the device
+    (void)tuneData.sendTuneData();  // the first opens the device; only the later ones are timed
     std::vector<double> runs;
     for (int i = 0; i < 15; ++i) {
         auto t0 = Clock::now();
@@ -100,8 +104,9 @@ int main() {
     double command_wall = seconds_since(t0);
     double command_cpu = thread_cpu_s() - cpu0;
 
-    setup_port();
-    for (int i = 0; i < 6; ++i) send_byte(commTransData[i]);
+    // The radio answers the frame late whatever the line did: the wait is what is timed.
+    (void)link.setup_port();
+    for (int i = 0; i < 6; ++i) (void)send_byte(link.commTransData[i]);
     cpu0 = thread_cpu_s();
     t0 = Clock::now();
     bool armed = false;
@@ -117,6 +122,7 @@ int main() {
     stop = 1;
     radio.join();
     pc::set_pc(nullptr);
+    set_link(nullptr);
 
     std::printf("live tuning command over %s (count_10ms = %d):\n", pty.path().c_str(), count_10ms);
     std::printf("  wall time        median %.1f ms, best %.1f ms, worst %.1f ms of %zu\n", median, runs.front(),

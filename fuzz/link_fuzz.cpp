@@ -15,7 +15,9 @@
 
 #include "state/allRadioData.h"
 #include "fuzz_support.h"
+#include "link/frames.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "pc/headless.h"
 #include "shell/linkNotices.h"
 #include "state/globals.h"
@@ -60,11 +62,10 @@ bool acknowledges(const uint8_t* data, size_t size) {
     return std::memchr(data + from, 0x17, size - from) != nullptr;
 }
 
-void put_frame(std::initializer_list<uint8_t> bytes) {
-    std::memset(commTransData, 0, sizeof commTransData);
-    int i = 0;
-    for (uint8_t b : bytes) commTransData[i++] = b;
-    gen_xsum();
+void put_frame(RadioLink& link, const frames::Frame& frame) {
+    std::memset(link.commTransData, 0, sizeof link.commTransData);
+    std::memcpy(link.commTransData, frame.data(), frame.size());
+    link.gen_xsum();
 }
 
 constexpr uint8_t kOldPayload = 0xA5;
@@ -79,6 +80,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     pc::HeadlessPc pc;
     pc::set_pc(&pc);
+    RadioLink link;
+    set_link(&link);
     reset_globals();
     zEQ.reset();
     set_colors(0);
@@ -89,30 +92,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Far beyond anything the bytes take: only a wait with nothing left to
     // come reaches it.
     pc.key(pc::key::Esc, 100000000);
-    std::memset(eeprom_data, kOldPayload, sizeof eeprom_data);
-    eeprom_data[sizeof eeprom_data - 1] = 0;
-    uint8_t old_payload[sizeof eeprom_data];
-    std::memcpy(old_payload, eeprom_data, sizeof eeprom_data);
+    std::memset(link.eeprom_data, kOldPayload, sizeof link.eeprom_data);
+    link.eeprom_data[sizeof link.eeprom_data - 1] = 0;
+    uint8_t old_payload[sizeof link.eeprom_data];
+    std::memcpy(old_payload, link.eeprom_data, sizeof link.eeprom_data);
     pc::Video before = pc.video;
 
     bool ack = mode & 1;
     int len = 0;
     if (ack) {
-        put_frame({0xB4, 0x00, 0x03, 0x84, 0x03});
+        put_frame(link, frames::signalling_off());
     } else if (mode & 2) {
-        put_frame({0xB5, 0x00, 0x02, 0x81});
-        len = 12;
+        put_frame(link, frames::serial_request());
+        len = frames::kSerialReply;
     } else {
-        put_frame({0x21, 0x00, 0x02, 0x2A});
-        len = 7;
+        put_frame(link, frames::hello());
+        len = frames::kHelloReply;
     }
     int len_bits = (mode >> 2) & 0x1F;
     if (!ack && len_bits != 0) len = 4 + len_bits % 17;
-    std::vector<uint8_t> frame(commTransData, commTransData + commTransData[2] + 3);
+    std::vector<uint8_t> frame(link.commTransData, link.commTransData + link.commTransData[2] + 3);
 
     Outcome outcome = Outcome::kNotTaken;
     try {
-        outcome = ack ? sendAck() : sendReceive(len);
+        outcome = ack ? link.sendAck() : link.sendReceive(len);
     } catch (const pc::ScriptExhausted&) {
         fuzz::check(false, "the exchange waits for ever");
     }
@@ -125,13 +128,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::check(pc.script_left() == (result == 1 ? 1u : 0u), "a failure not shown, or a success that waited");
     fuzz::check(outcome != Outcome::kAbandoned || silent, "abandoned though nobody pressed Esc in time");
     fuzz::check(radio.heard == frame, "the frame did not go out as it stands");
-    fuzz::check(std::memchr(eeprom_data, 0, sizeof eeprom_data) != nullptr, "payload not zero-terminated");
+    fuzz::check(std::memchr(link.eeprom_data, 0, sizeof link.eeprom_data) != nullptr, "payload not zero-terminated");
     if (ack) {
         fuzz::check(result == (acknowledges(line, line_size) ? 1 : 0), "acknowledgement misjudged");
     } else if (result == 1) {
-        fuzz::check(eeprom_data[len - 4] == 0, "payload not terminated after its last byte");
+        fuzz::check(link.eeprom_data[len - 4] == 0, "payload not terminated after its last byte");
     } else {
-        fuzz::check(std::memcmp(eeprom_data, old_payload, sizeof eeprom_data) == 0,
+        fuzz::check(std::memcmp(link.eeprom_data, old_payload, sizeof link.eeprom_data) == 0,
                     "a failed reply changed the payload");
     }
     fuzz::check(std::memcmp(pc.video.cells, before.cells, sizeof before.cells) == 0,
@@ -139,5 +142,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     pc.serial_line.attach(nullptr);
     pc::set_pc(nullptr);
+    set_link(nullptr);
     return 0;
 }

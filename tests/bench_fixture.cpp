@@ -37,13 +37,17 @@ bool shown(const pc::HeadlessPc& pc, const std::string& text) {
     return false;
 }
 
-Bench::Bench(std::string serial) : engine(std::move(serial)), before_(&pc::the_pc()) {
+Bench::Bench(std::string serial)
+    : engine(std::move(serial)), before_(&pc::the_pc()), link_before_(set_link(&radio_link)) {
     pc::set_pc(&pc);
     reset_program_state();
     pc.keep_frames = true;
 }
 
-Bench::~Bench() { pc::set_pc(before_); }
+Bench::~Bench() {
+    pc::set_pc(before_);
+    set_link(link_before_);
+}
 
 }  // namespace testing_talvo
 

@@ -28,8 +28,9 @@ std::string frame(std::initializer_list<int> bytes);
 bool shown(const pc::HeadlessPc& pc, const std::string& text);
 
 // A run of its own inside a test: a fresh headless PC that keeps its frames,
-// with a radio on its line, made the program's PC with the globals reset.
-// The PC in use before it is the program's again when it goes.
+// with a radio on its line, made the program's PC with a fresh link and the
+// globals reset.  The PC and the link in use before it are the program's
+// again when it goes.
 class Bench {
 public:
     explicit Bench(std::string serial = "QM440001");
@@ -40,11 +41,13 @@ public:
     std::vector<std::string> frames() const { return hex_frames(engine); }
 
     pc::HeadlessPc pc;
+    RadioLink radio_link;
     sim::RadioEngine engine;
     sim::HeadlessRadio radio{engine, pc};
 
 private:
     pc::Pc* before_;
+    RadioLink* link_before_;
 };
 
 }  // namespace testing_talvo

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "alignment/alignScreen.h"
-#include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
@@ -22,9 +21,8 @@ Reset::Reset(std::function<void()> fn) { resets().push_back(std::move(fn)); }
 
 void reset_program_state() {
     reset_globals();
-    // The data set and live tuning record of program start.
+    // The data set of program start.
     allradiodata = allRadioData();
-    tuneData = tuneDataFormat();
     for (int16_t* a : {txPwrHighDef, maxWideDef, ctcssWideDef, dcsWideDef}) a[0] = a[1] = a[2] = 0;
     rxVolume = 0;
     alignrecord.reset();

@@ -6,7 +6,9 @@
 #include "alignment/picklists.h"
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
+#include "link/frames.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
@@ -45,7 +47,11 @@ public:
     explicit PowerScreen(allRadioData& d) : alignScreen(powerScreen, d) {}
 
 private:
-    void start() override { tuneData.setToChFreq(); }
+    void start() override {
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
+    }
     void action(int row, Act& a) override {
         if (step_value(row, a)) delay(110);
     }
@@ -110,11 +116,16 @@ private:
         return b;
     }
     void format(int row) override { formatTxDev(d_, row, text(row), textSize()); }
-    void start() override { tuneData.setToChFreq(); }
+    void start() override {
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
+    }
     void end() override {
-        // The radio leaves with no test tone and no signalling, whatever was on.
-        ModeReset();
-        ToneReset();
+        // The radio leaves with no test tone and no signalling, whatever was on;
+        // the screen closes whatever became of them (a failure has been shown).
+        (void)the_link().ModeReset();
+        (void)the_link().ToneReset();
     }
     void action(int row, Act& a) override {
         switch (row) {
@@ -136,10 +147,10 @@ private:
     const radioValue& ofBand(valueId wideId) const { return radio_value(wideId, wide()); }
 
     void encoderOff(Act& a) {
-        if (subTone_ != kNoSubTone && command(a, ModeReset)) subTone_ = kNoSubTone;
+        if (subTone_ != kNoSubTone && command(a, [] { return the_link().ModeReset(); })) subTone_ = kNoSubTone;
     }
     void signallingOff(Act& a) {
-        if (signal_ != kNoSignal && command(a, ToneReset)) signal_ = kNoSignal;
+        if (signal_ != kNoSignal && command(a, [] { return the_link().ToneReset(); })) signal_ = kNoSignal;
     }
     // What was chosen in a pick list, printed over the row's value part.
     void showChoice(int row, const char* fmt, ...) __attribute__((format(printf, 3, 4))) {
@@ -155,28 +166,24 @@ private:
 
     void subToneOn(Act& a, SubTone tone) {
         uint8_t index = static_cast<uint8_t>(tone == kCtcss ? inTable(d_.ctcssIdx, 39) : inTable(d_.dcsIdx, 104));
-        if (sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03), index}))
+        if (sendFrame(a, frames::encoder(tone == kCtcss ? frames::Encoder::kCtcss : frames::Encoder::kDcs, index)))
             subTone_ = tone;
     }
     void dtmfCode(Act& a) {
-        uint32_t code = DTMF_Freq[inTable(d_.dtmfIdx, 16)];
-        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>(code >> 16), static_cast<uint8_t>(code >> 8),
-                       static_cast<uint8_t>(code)}))
+        if (sendFrame(a, frames::dtmf_code(DTMF_Freq[inTable(d_.dtmfIdx, 16)])))
             codeLoaded_ = kDtmf;
     }
     void fiveToneFrequency(Act& a) {
-        double q = 691200.0 / d_.toneFreq;
-        unsigned n = (q >= 1.0 && q < 65536.0 ? static_cast<unsigned>(q) : 1u) - 1u;
-        if (sendFrame(a, {0xB4, 0x00, 0x05, 0x85, static_cast<uint8_t>((n & 0x300) >> 8),
-                       static_cast<uint8_t>(n & 0xFF), 0x00}))
+        if (sendFrame(a, frames::five_tone(d_.toneFreq)))
             codeLoaded_ = kFiveTone;
     }
     void fskRate(Act& a) {
         int idx = inTable(d_.fskIdx, 3);
-        if (sendFrame(a, {0xB4, 0x00, 0x03, 0x83, static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)})) signal_ = kFsk;
+        if (sendFrame(a, frames::fsk_rate(static_cast<uint8_t>(idx == 0 ? 2 : idx - 1)))) signal_ = kFsk;
     }
     void signalMode(Act& a, Signal mode) {
-        if (signal_ != mode && sendFrame(a, {0xB4, 0x00, 0x03, 0x84, static_cast<uint8_t>(mode == kDtmf ? 0x00 : 0x02)}))
+        if (signal_ != mode &&
+            sendFrame(a, frames::signalling(mode == kDtmf ? frames::Signalling::kDtmf : frames::Signalling::kFiveTone)))
             signal_ = mode;
     }
 
@@ -246,7 +253,7 @@ private:
     }
     void fsk(Act& a) {
         encoderOff(a);
-        if (signal_ != kFsk && command(a, ToneReset)) signal_ = kNoSignal;
+        if (signal_ != kFsk && command(a, [] { return the_link().ToneReset(); })) signal_ = kNoSignal;
         if (a.how == kEdit) {
             d_.fskIdx = editFSK(d_.fskIdx);
             showChoice(6, "%s", entry(fsk_str, 3, d_.fskIdx));

@@ -9,6 +9,7 @@
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "toolkit/colours.h"
@@ -66,7 +67,7 @@ void alignScreen::run(const char* title, const char* name) {
     start();
     for (;;) {
         // Another radio on the line: the screen closes, the cycle starts again.
-        if (other_radio()) break;
+        if (the_link().other_radio()) break;
         int code = menu->select(0);
         if (code == zMenu::kCancel || (code > 0 && (code & zMenu::kF1Bit))) break;
         if (code == zMenu::kPass && menu->last_event.type == pc::kKey) {
@@ -112,7 +113,8 @@ bool alignScreen::step_value(int row, Act& a) {
     if (!b.value || !b.what) return false;
     int16_t before = *b.value;
     if (!change(*b.value, row, a, *b.what)) return false;
-    sendStep(a, {.row = row, .what = b.what, .before = before, .value = b.value});
+    // What became of the step is the action's (a.taken, a.givenUp).
+    (void)sendStep(a, {.row = row, .what = b.what, .before = before, .value = b.value});
     return true;
 }
 
@@ -163,9 +165,10 @@ Outcome alignScreen::sendStep(Act& a, const ValueStep& step) {
     int16_t* value = step.value ? step.value : &valueOf(what);
     Outcome outcome = Outcome::kAbandoned;
     if (!a.givenUp) {
-        tuneData.mode = what.mode;
-        tuneData.setTuneData(what.command, 0, 3, what.selector, *value);
-        outcome = tuneData.sendTuneData();
+        tuneDataFormat& tune = the_link().tuneData;
+        tune.mode = what.mode;
+        tune.setTuneData(what.command, 0, 3, what.selector, *value);
+        outcome = tune.sendTuneData();
         a.givenUp = given_up(outcome);
     }
     // A value given up with Esc is one the radio did not take, too.
@@ -195,10 +198,10 @@ void alignScreen::record(const ValueStep& step, int16_t to, bool taken) const {
     alignrecord.value(c);
 }
 
-bool alignScreen::sendFrame(Act& a, std::initializer_list<uint8_t> bytes) {
-    return command(a, [bytes] { return send_command(bytes); });
+bool alignScreen::sendFrame(Act& a, const frames::Frame& frame) {
+    return command(a, [&frame] { return the_link().send_command(frame); });
 }
 
 bool alignScreen::toChannel(Act& a) {
-    return command(a, [] { return tuneData.setToChFreq(); });
+    return command(a, [] { return the_link().tuneData.setToChFreq(); });
 }

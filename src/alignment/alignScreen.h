@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <initializer_list>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "link/frames.h"
 #include "link/radio.h"
 #include "state/radioValues.h"
 #include "toolkit/zTypes.h"
@@ -141,8 +141,10 @@ protected:
     // `before`, so that the row, a saved file and the record say what the
     // radio holds.
     Outcome sendStep(Act& a, const ValueStep& step);
-    Outcome sendValue(Act& a, int row, const radioValue& what, int16_t before) {
-        return sendStep(a, {.row = row, .what = &what, .before = before});
+    // The same for a value of the data set; what became of it is the action's
+    // (a.taken, a.givenUp).
+    void sendValue(Act& a, int row, const radioValue& what, int16_t before) {
+        (void)sendStep(a, {.row = row, .what = &what, .before = before});  // told by `a`
     }
     // The value of the current test channel in the data set.
     int16_t& valueOf(const radioValue& what) const;
@@ -159,9 +161,9 @@ protected:
         a.givenUp = given_up(send());
         return true;
     }
-    // A raw frame of a row action (command, aux, count, parameters), sent once
-    // with its checksum; whether the radio took it is not looked at.
-    bool sendFrame(Act& a, std::initializer_list<uint8_t> bytes);
+    // A frame of a row action (link/frames.h), sent once with its checksum;
+    // whether the radio took it is not looked at.
+    bool sendFrame(Act& a, const frames::Frame& frame);
     // The channel switch of a row action (setToChFreq).
     bool toChannel(Act& a);
 

@@ -5,7 +5,9 @@
 #include "alignment/alignScreen.h"
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
+#include "link/frames.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 
@@ -74,7 +76,9 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
     }
     void action(int row, Act& a) override {
         switch (row) {
@@ -132,7 +136,9 @@ private:
     void start() override {
         d_.channel = 2;
         d_.wide = 1;
-        tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
         delay(110);
         toneOn_ = kNone;
     }
@@ -145,14 +151,15 @@ private:
             step_value(row, a);
     }
     void end() override {
-        if (toneOn_ != kNone) ModeReset();
+        // The screen closes whatever became of it (a failure has been shown).
+        if (toneOn_ != kNone) (void)the_link().ModeReset();
     }
 
     // The test tone (CTCSS 123.0 Hz, number 0x12) or code (DCS 627, number
     // 0x5A) is switched on before the value is read or typed.
     void deviation(Act& a, Tone tone, valueId wideId, const int16_t* def) {
-        if (toneOn_ != tone && sendFrame(a, {0xB4, 0x00, 0x04, 0x82, static_cast<uint8_t>(tone == kCtcss ? 0x01 : 0x03),
-                                          static_cast<uint8_t>(tone == kCtcss ? 0x12 : 0x5A)}))
+        if (toneOn_ != tone && sendFrame(a, tone == kCtcss ? frames::encoder(frames::Encoder::kCtcss, 0x12)
+                                                           : frames::encoder(frames::Encoder::kDcs, 0x5A)))
             toneOn_ = tone;
         int row = tone == kCtcss ? 1 : 2;
         const radioValue& wideV = radio_value(wideId, true);

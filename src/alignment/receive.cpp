@@ -4,6 +4,7 @@
 #include "alignment/screens.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 
@@ -34,7 +35,9 @@ private:
         return alignScreen::bind(row);
     }
     void start() override {
-        tuneData.setToChFreq();
+        // The screen opens whatever became of the switch: a failure has been shown,
+        // and another radio on the line closes the screen at once.
+        (void)the_link().tuneData.setToChFreq();
         delay(110);
     }
     // Every row sends its value alone; but Tune, each is followed by a pause.

@@ -9,6 +9,7 @@
 #include "files/FileSelect.h"
 #include "files/dataFile.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
@@ -209,5 +210,7 @@ void discLoad() {
             if (edited) alignrecord.discarded();
         }
     }
-    tuneData.setFreq(curr_band);
+    // The file is taken whatever the radio did with the test frequencies: a
+    // failure has been shown, and another radio on the line ends the cycle.
+    (void)the_link().tuneData.setFreq(curr_band);
 }

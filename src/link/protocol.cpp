@@ -5,60 +5,57 @@
 #include <cstring>
 #include <optional>
 
+#include "link/frames.h"
 #include "link/linkUi.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "pc/pc.h"
 
-uint8_t commTransData[20];
-uint8_t eeprom_data[20];
-char serial_nr[9];
-
 namespace {
+using frames::kAck;
+using frames::kAckEnd;
+using frames::kAnnounce;
+constexpr int kFrameMax = static_cast<int>(frames::kFrameMax);
 
-constexpr int kFrameMax = 20;
-constexpr uint8_t kAck = 0x06, kAckEnd = 0x17;
-constexpr uint8_t kAnnounce = 0x21;  // the radio in alignment mode, before it is greeted
-constexpr uint8_t kEnd[] = {0xD4, 0x00, 0x01};  // alignment mode ends, the values stored
+RadioLink* current = nullptr;
+}  // namespace
+
+RadioLink& the_link() { return *current; }
+
+RadioLink* set_link(RadioLink* link) {
+    RadioLink* before = current;
+    current = link;
+    return before;
+}
 
 // Bytes of the frame in commTransData: n + 3, never beyond the buffer.
-int frame_length() {
+int RadioLink::frame_length() const {
     int len = commTransData[2] + 3;
     return len > kFrameMax ? kFrameMax : len;
 }
 
-// The radio of the session: set once tuneStart has read its serial number.
-bool in_session = false;
-char session_serial[9] = {};
-// Set when the line went away or could not be set up, or was opened anew,
-// or the radio announced itself again: whatever radio is on the line now is
-// greeted, and its serial number compared with the session's, before the
-// next command goes out.
-bool line_lost = false;
-// The serial number of another radio found on the line; empty when none.
-char other_serial[9] = {};
-
 // The port set up for an exchange.  When it cannot be, the notice says why
 // and what became of the exchange: Esc on it gives it up, any other key asks
 // for another try.
-std::optional<Outcome> port_fault() {
+std::optional<Outcome> RadioLink::port_fault() {
     switch (setup_line()) {
         case Line::kOk: return std::nullopt;
-        case Line::kAnew: line_lost = true; return std::nullopt;
+        case Line::kAnew: line_lost_ = true; return std::nullopt;
         default: break;
     }
-    line_lost = true;
+    line_lost_ = true;
     if (link_ui().port_problem(pc::the_pc().serial().error_text()) == linkUi::kGiveUp) return Outcome::kAbandoned;
     return Outcome::kPortProblem;
 }
 
 // A transfer that failed: the error box, and whether the line has gone.
-Outcome failed(Line how) {
-    if (how == Line::kGone) line_lost = true;
+Outcome RadioLink::failed(Line how) {
+    if (how == Line::kGone) line_lost_ = true;
     link_ui().comm_error();
     return how == Line::kGone ? Outcome::kLineGone : Outcome::kNotTaken;
 }
 
-std::optional<Outcome> send_frame(int pause) {
+std::optional<Outcome> RadioLink::send_frame(int pause) {
     int len = frame_length();
     for (int i = 0; i < len; ++i) {
         Line r = send_line_byte(commTransData[i]);
@@ -70,22 +67,22 @@ std::optional<Outcome> send_frame(int pause) {
 
 // Every frame of the program is made here: its bytes from the start of
 // commTransData (they may already stand there), the checksum after them.
-void load_frame(const uint8_t* bytes, size_t len) {
+void RadioLink::load_frame(const uint8_t* bytes, size_t len) {
     if (bytes != commTransData) std::memmove(commTransData, bytes, std::min(len, sizeof commTransData));
     gen_xsum();
 }
 
-Outcome request(std::initializer_list<uint8_t> bytes, int reply_len) {
-    load_frame(bytes.begin(), bytes.size());
+Outcome RadioLink::request(const frames::Frame& frame, int reply_len) {
+    load_frame(frame.data(), frame.size());
     return sendReceive(reply_len);
 }
 
 // The greeting: "are you there", then the serial number, which goes to
 // `serial` (8 characters and a zero byte) when both were answered.
-Outcome greet(char* serial) {
-    if (Outcome o = request({0x21, 0x00, 0x02, 0x2A}, 7); o != Outcome::kAcknowledged) return o;
+Outcome RadioLink::greet(char* serial) {
+    if (Outcome o = request(frames::hello(), frames::kHelloReply); o != Outcome::kAcknowledged) return o;
     delay(110);
-    if (Outcome o = request({0xB5, 0x00, 0x02, 0x81}, 12); o != Outcome::kAcknowledged) return o;
+    if (Outcome o = request(frames::serial_request(), frames::kSerialReply); o != Outcome::kAcknowledged) return o;
     std::memcpy(serial, eeprom_data, 8);
     serial[8] = 0;
     return Outcome::kAcknowledged;
@@ -96,7 +93,7 @@ Outcome greet(char* serial) {
 // radio of the session; kOtherRadio when it is another (named; nothing more
 // is sent); else what became of the greeting.  The frame waiting in
 // commTransData is kept.
-Outcome check_radio() {
+Outcome RadioLink::check_radio() {
     uint8_t frame[sizeof commTransData];
     std::memcpy(frame, commTransData, sizeof frame);
     char heard[9] = {};
@@ -104,21 +101,21 @@ Outcome check_radio() {
     std::memcpy(commTransData, frame, sizeof frame);
     if (greeted != Outcome::kAcknowledged) return greeted;
     delay(275);
-    if (std::strcmp(heard, session_serial) == 0) {
-        line_lost = false;
+    if (std::strcmp(heard, session_serial_) == 0) {
+        line_lost_ = false;
         return Outcome::kAcknowledged;
     }
-    std::memcpy(other_serial, heard, sizeof other_serial);
-    link_ui().other_radio(other_serial, session_serial);
+    std::memcpy(other_serial_, heard, sizeof other_serial_);
+    link_ui().other_radio(other_serial_, session_serial_);
     return Outcome::kOtherRadio;
 }
 
 // The frame in commTransData sent and its acknowledgement awaited.  While the
 // end command awaits it (`ending`), a radio leaving alignment mode may
 // announce itself first.
-Outcome await_ack(bool ending) {
+Outcome RadioLink::await_ack(bool ending) {
     if (auto fault = port_fault()) return *fault;
-    if (in_session && line_lost) return Outcome::kGreetFirst;
+    if (in_session_ && line_lost_) return Outcome::kGreetFirst;
     if (auto fault = send_frame(30)) return *fault;
     int32_t sent = pc::the_pc().clock();
     bool armed = false;
@@ -127,9 +124,9 @@ Outcome await_ack(bool ending) {
         Line r = await_byte(b, sent);
         if (r == Line::kEsc) return Outcome::kAbandoned;
         if (r != Line::kOk) return failed(r);
-        if (b == kAnnounce && in_session && !ending) {
+        if (b == kAnnounce && in_session_ && !ending) {
             // The radio was switched on again, or another one is on the line.
-            line_lost = true;
+            line_lost_ = true;
             return Outcome::kGreetFirst;
         }
         if (b == kAck)
@@ -141,7 +138,7 @@ Outcome await_ack(bool ending) {
     return Outcome::kAcknowledged;
 }
 
-Outcome send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool ending) {
+Outcome RadioLink::send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool ending) {
     load_frame(bytes, len);
     Outcome last = Outcome::kNotTaken;
     bool greeted = false;
@@ -149,7 +146,7 @@ Outcome send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool en
         if (other_radio()) return Outcome::kOtherRadio;
         // After the line was lost, or the radio announced itself again, the
         // radio on the line is greeted before it gets anything else.
-        last = in_session && line_lost ? check_radio() : Outcome::kAcknowledged;
+        last = in_session_ && line_lost_ ? check_radio() : Outcome::kAcknowledged;
         if (last == Outcome::kAcknowledged) last = await_ack(ending);
         if (last == Outcome::kAcknowledged || given_up(last)) return last;
         // The port notice promised another try of this very frame, and a
@@ -162,17 +159,13 @@ Outcome send_until_taken(const uint8_t* bytes, size_t len, int attempts, bool en
     return last;
 }
 
-}  // namespace
-
 void warn_kept_break() { link_ui().exchanges_over(); }
 
-const char* other_radio() { return other_serial[0] ? other_serial : nullptr; }
-
-Outcome send_command(const uint8_t* bytes, size_t len, int attempts) {
+Outcome RadioLink::send_command(const uint8_t* bytes, size_t len, int attempts) {
     return send_until_taken(bytes, len, attempts, false);
 }
 
-void gen_xsum() {
+void RadioLink::gen_xsum() {
     int n = commTransData[2];
     if (n + 2 >= kFrameMax) n = kFrameMax - 3;
     unsigned sum = 0;
@@ -180,9 +173,9 @@ void gen_xsum() {
     commTransData[n + 2] = static_cast<uint8_t>(sum);
 }
 
-Outcome sendAck() { return await_ack(false); }
+Outcome RadioLink::sendAck() { return await_ack(false); }
 
-Outcome sendReceive(int len) {
+Outcome RadioLink::sendReceive(int len) {
     if (len < 4) len = 4;
     if (len > kFrameMax) len = kFrameMax;
     if (auto fault = port_fault()) return *fault;
@@ -224,14 +217,14 @@ Outcome sendReceive(int len) {
     return Outcome::kAcknowledged;
 }
 
-void forget_radio() {
-    in_session = false;
-    session_serial[0] = 0;
-    other_serial[0] = 0;
-    line_lost = false;
+void RadioLink::forget_radio() {
+    in_session_ = false;
+    session_serial_[0] = 0;
+    other_serial_[0] = 0;
+    line_lost_ = false;
 }
 
-Outcome tuneStart() {
+Outcome RadioLink::tuneStart() {
     forget_radio();
     // The port notice's answer changes nothing: the cycle starts again.
     if (port_fault()) return Outcome::kPortProblem;
@@ -260,21 +253,22 @@ Outcome tuneStart() {
         link_ui().connect_failed();
         return Outcome::kNotTaken;
     }
-    std::memcpy(session_serial, serial_nr, sizeof session_serial);
-    in_session = true;
-    line_lost = false;
+    std::memcpy(session_serial_, serial_nr, sizeof session_serial_);
+    in_session_ = true;
+    line_lost_ = false;
     prompt.close();
     delay(275);
     return Outcome::kAcknowledged;
 }
 
-Outcome tuneEnd() {
-    Outcome stored = send_until_taken(kEnd, sizeof kEnd, 1, true);
+Outcome RadioLink::tuneEnd() {
+    constexpr frames::Frame end = frames::end_alignment();
+    Outcome stored = send_until_taken(end.data(), end.size(), 1, true);
     // Out of alignment mode, the radio is no longer the session's.
     if (stored == Outcome::kAcknowledged) forget_radio();
     return stored;
 }
 
-Outcome ModeReset() { return send_command({0xB4, 0x00, 0x04, 0x82, 0x04, 0xFF}); }
+Outcome RadioLink::ModeReset() { return send_command(frames::encoder_off()); }
 
-Outcome ToneReset() { return send_command({0xB4, 0x00, 0x03, 0x84, 0x03}); }
+Outcome RadioLink::ToneReset() { return send_command(frames::signalling_off()); }

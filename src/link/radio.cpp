@@ -5,8 +5,9 @@
 #include <filesystem>
 
 #include "pc/pc.h"
-#include "pc/serial_termios.h"
+#include "pc/serial_devices.h"
 #include "link/linkUi.h"
+#include "link/radio_link.h"
 #include "state/globals.h"
 
 namespace {
@@ -20,19 +21,18 @@ constexpr uint8_t kSetupErrors = kReceiveErrors | pc::lsr::Break;
 
 }  // namespace
 
-Line setup_line() {
+Line RadioLink::setup_line() {
     pc::SerialLine& line = pc::the_pc().serial();
     if (!line.setup()) return Line::kGone;
     // A device opened anew may have another radio behind it.
-    static unsigned opens = 0;
-    bool anew = line.opens() != opens;
-    opens = line.opens();
+    bool anew = line.opens() != opens_;
+    opens_ = line.opens();
     delay(110);
     if (line.status() & kSetupErrors) return Line::kGone;
     return anew ? Line::kAnew : Line::kOk;
 }
 
-int setup_port() { return setup_line() == Line::kGone ? -1 : 1; }
+int RadioLink::setup_port() { return setup_line() == Line::kGone ? -1 : 1; }
 
 Line send_line_byte(uint8_t b) {
     pc::Pc& pc = pc::the_pc();
@@ -204,8 +204,4 @@ std::string short_device_name(const std::string& path) {
 std::string port_name() {
     if (serial_device.empty() && serial_lead.empty()) return "COM" + std::to_string((com_port & 3) + 1);
     return short_device_name(radio_device());
-}
-
-std::unique_ptr<pc::SerialLine> radio_serial_line() {
-    return std::make_unique<pc::TermiosSerial>([] { return radio_device(); });
 }

@@ -1,37 +1,32 @@
 // The link to the radio: the serial port and the program's timing services,
-// and the alignment protocol (frames, checksum, the two exchanges, opening
-// and ending alignment mode).
+// and what became of an operation of the alignment protocol (whose frames
+// are link/frames.h's, and whose exchanges, with the state of the radio
+// worked on, are the link object's, link/radio_link.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <initializer_list>
-#include <memory>
 #include <string>
 
-#include "pc/pc.h"
-
 // Serial port and timing.
-int setup_port();            // 1 ready, -1 port fault
-int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
-int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
-int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
+[[nodiscard]] int send_byte(uint8_t b);    // 1 sent, 0 the transmitter did not take it within 0.5 s
+[[nodiscard]] int wait_byte(uint8_t& out); // 0 byte, -1 line error, 2 Esc
+[[nodiscard]] int poll_byte(uint8_t& out); // 0 byte, 1 line error or nothing within the receive time-out, 2 Esc
 void busy_pause(int n);      // n units of count_10ms passes
 void delay(int16_t ms);      // ms / 10 hundredths, truncated
-int chk_ESC_Key();           // 1 when an Esc was waiting; other keys are dropped
+[[nodiscard]] int chk_ESC_Key();           // 1 when an Esc was waiting; other keys are dropped
 void chirp();
 
 // The same transfers as the exchanges see them: also whether the line has
-// gone away (or, at a set-up, was opened anew), after which the radio on it
-// may be another one.
-enum class Line {
+// gone away (or, at a set-up, was opened anew, RadioLink::setup_line), after
+// which the radio on it may be another one.
+enum class [[nodiscard]] Line {
     kOk,      // set up, sent, or a byte received
     kAnew,    // set up, on a device opened anew
     kFailed,  // not taken within 0.5 s, or a byte with a line error
     kGone,    // the device has gone, or the port could not be set up
     kEsc,     // the technician pressed Esc
 };
-Line setup_line();
 Line send_line_byte(uint8_t b);
 // One byte of an exchange whose frame went out at `since` (clock
 // hundredths): the no-answer message counts from then, so bytes that are not
@@ -57,17 +52,8 @@ std::string short_device_name(const std::string& path);
 // The name of the device in use, as the main panel shows it.
 std::string port_name();
 
-// The serial line of the program: the device of com_port or of -d, looked
-// up again at every set-up, so that a changed configuration takes effect.
-std::unique_ptr<pc::SerialLine> radio_serial_line();
-
-// Frames.
-extern uint8_t commTransData[20];  // the outgoing frame
-extern uint8_t eeprom_data[20];    // payload of the last reply, then a zero byte
-extern char serial_nr[9];          // the radio's serial number
-
 // What became of a link operation.
-enum class Outcome {
+enum class [[nodiscard]] Outcome {
     kAcknowledged,  // the radio took it: a command acknowledged, a request answered, the radio greeted
     kNotTaken,      // not taken: no acknowledgement, a line error, a wrong reply (the error box has said so)
     kAbandoned,     // given up with Esc, while the radio was awaited or on the port notice
@@ -81,46 +67,9 @@ enum class Outcome {
 // technician's action sends nothing.
 inline bool given_up(Outcome o) { return o == Outcome::kAbandoned || o == Outcome::kOtherRadio; }
 
-void gen_xsum();
-// Opens alignment mode: kAcknowledged when the radio is in it and serial_nr
-// holds its serial number; kAbandoned when the technician pressed Esc while
-// the radio was awaited; kPortProblem when the port could not be set up,
-// kNotTaken when the greeting failed (both shown).
-Outcome tuneStart();
-Outcome tuneEnd();  // kAcknowledged when the radio acknowledged the end command
-
-// The two exchanges, on the frame standing in commTransData: a command the
-// radio acknowledges (06 ... 17), and a request whose reply of `len` bytes
-// lands in eeprom_data.
-Outcome sendAck();
-Outcome sendReceive(int len);
-
-// Tone encoder and signalling off (sent at start-up and on leaving TX Deviation).
-Outcome ModeReset();
-Outcome ToneReset();
-
-// The one way a command goes to the radio: its bytes (command, aux, n,
-// parameters) are put into commTransData with their checksum and sent with
-// sendAck.  A command the radio does not acknowledge is sent again, `attempts`
-// times in all, unless the technician gives it up with Esc; a port notice
-// answered with "try again", and the greeting of a radio found anew, use no
-// attempt.  The outcome is that of the last attempt (each failed one has
-// shown its own message).
-Outcome send_command(const uint8_t* bytes, size_t len, int attempts = 1);
-inline Outcome send_command(std::initializer_list<uint8_t> bytes, int attempts = 1) {
-    return send_command(bytes.begin(), bytes.size(), attempts);
-}
-
 // The message line's wait: the radio has kept an exchange waiting this long
 // (hundredths) when the technician is told so.
 constexpr int32_t kNoAnswerAfter = 200;
-
-// The serial number of another radio found on the line during the session,
-// or nullptr.  Nothing is sent while it is set (commands end with
-// kOtherRadio); the cycle starts again, and tuneStart forgets it.
-const char* other_radio();
-// No radio in session any more (alignment ended; tests begin afresh).
-void forget_radio();
 
 // A Ctrl-Break pressed while the radio was awaited is kept by the link's UI
 // (link/linkUi.h) until the exchanges of a command are over; this answers

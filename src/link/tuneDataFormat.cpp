@@ -3,9 +3,9 @@
 #include "state/allRadioData.h"
 #include "state/bands.h"
 #include "state/radioValues.h"
+#include "link/frames.h"
 #include "link/radio.h"
-
-tuneDataFormat tuneData;
+#include "link/radio_link.h"
 
 namespace {
 // The bytes setToCommonArea writes: command, aux, count, selector, value.
@@ -21,40 +21,34 @@ void tuneDataFormat::setTuneData(int16_t command_, int16_t aux_, int16_t count_,
 }
 
 void tuneDataFormat::setToCommonArea() {
-    commTransData[0] = static_cast<uint8_t>(command);
-    commTransData[1] = static_cast<uint8_t>(aux);
-    commTransData[2] = static_cast<uint8_t>(count);
-    commTransData[3] = static_cast<uint8_t>(selector);
-    commTransData[4] = static_cast<uint8_t>(value);
+    link_.commTransData[0] = static_cast<uint8_t>(command);
+    link_.commTransData[1] = static_cast<uint8_t>(aux);
+    link_.commTransData[2] = static_cast<uint8_t>(count);
+    link_.commTransData[3] = static_cast<uint8_t>(selector);
+    link_.commTransData[4] = static_cast<uint8_t>(value);
 }
 
 Outcome tuneDataFormat::sendTuneData() {
     setToCommonArea();
     // An index beyond its table would send a byte from elsewhere: keep to the last entry.
-    uint8_t& byte = commTransData[4];
+    uint8_t& byte = link_.commTransData[4];
     if (mode == kModeMaxDev) byte = MaxDevData[byte < 181 ? byte : 180];
     if (mode == kModeToneDev) byte = ToneDevData[byte < 46 ? byte : 45];
     // The radio may miss a command; the technician can give up with Esc.
-    return send_command(commTransData, kCommandBytes, kTuneAttempts);
+    return link_.send_command(link_.commTransData, kCommandBytes, kTuneAttempts);
 }
 
 Outcome tuneDataFormat::setToChFreq() {
-    setTuneData(0xB4, 0, 3, allradiodata.channel, allradiodata.wide);
-    setToCommonArea();
-    return send_command(commTransData, kCommandBytes);
+    // The channel switch is the record's last command.
+    setTuneData(kSetValue, frames::kTuneAux, frames::kTuneCount, allradiodata.channel, allradiodata.wide);
+    return link_.send_command(frames::channel(static_cast<uint8_t>(allradiodata.channel),
+                                        static_cast<uint8_t>(allradiodata.wide)));
 }
-
-namespace {
-Outcome send_test_frequency(uint8_t selector, uint32_t hz) {
-    return send_command({0xB4, 0x00, 0x06, selector, static_cast<uint8_t>(hz >> 24), static_cast<uint8_t>(hz >> 16),
-                  static_cast<uint8_t>(hz >> 8), static_cast<uint8_t>(hz)});
-}
-}  // namespace
 
 Outcome tuneDataFormat::setFreq(int16_t band) {
     const bandInfo& b = band_info(band);
     if (!known_band(band) || !b.sets_test_frequencies()) return Outcome::kAcknowledged;
-    Outcome first = send_test_frequency(0x11, b.test_hz[0]);
-    Outcome second = send_test_frequency(0x13, b.test_hz[1]);
+    Outcome first = link_.send_command(frames::test_frequency(frames::kTestFrequency1, b.test_hz[0]));
+    Outcome second = link_.send_command(frames::test_frequency(frames::kTestFrequency3, b.test_hz[1]));
     return first != Outcome::kAcknowledged ? first : second;
 }

@@ -5,9 +5,15 @@
 
 #include "link/radio.h"
 
+class RadioLink;
+
+// The live tuning command last made, and the commands that make it; they go
+// out on `link`, whose record it is.
 class tuneDataFormat {
 public:
-    int16_t command = 0;   // 0xB4 set a value or test channel, 0xC4 a power level
+    explicit tuneDataFormat(RadioLink& link) : link_(link) {}
+
+    int16_t command = 0;   // kSetValue a value or test channel, kSetPower a power level
     int16_t selector = 0;
     int16_t aux = 0;
     int16_t count = 0;
@@ -24,6 +30,7 @@ public:
     // kAcknowledged when the radio took both (or nothing was sent), else
     // what became of the first it did not take (the second is sent all the same).
     Outcome setFreq(int16_t band);
-};
 
-extern tuneDataFormat tuneData;
+private:
+    RadioLink& link_;
+};

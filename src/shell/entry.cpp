@@ -7,11 +7,18 @@
 #include <string>
 
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "pc/linux_pc.h"
+#include "pc/serial_termios.h"
 #include "pc/serial_trace.h"
+#include "shell/entry.h"
 #include "shell/options.h"
 #include "shell/talvo.h"
 #include "state/globals.h"
+
+std::unique_ptr<pc::SerialLine> radio_serial_line() {
+    return std::make_unique<pc::TermiosSerial>([] { return radio_device(); });
+}
 
 int talvo_main(int argc, char** argv) {
     Options opt = parse_options(argc, argv);
@@ -37,6 +44,9 @@ int talvo_main(int argc, char** argv) {
         return std::string(data_edited ? "The radio holds changes not yet stored: enlarge the terminal to go on." : "");
     };
     pc::set_pc(pc.get());
+    // The link to the radio of this run.
+    RadioLink link;
+    set_link(&link);
     // A cycle ends with a quit at the too-small terminal as with any other
     // end; the usage box is the one wait outside a cycle, and a quit there
     // leaves unsaid what the box prints after it.
@@ -50,6 +60,7 @@ int talvo_main(int argc, char** argv) {
     }
     pc->shutdown();
     pc::set_pc(nullptr);
+    set_link(nullptr);
     if (!quit_at_box) print_after_box(opt);
     return rc;
 }

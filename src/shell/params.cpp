@@ -6,7 +6,9 @@
 #include "state/allRadioData.h"
 #include "state/bands.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
+#include "pc/pc.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 #include "shell/talvo.h"
@@ -44,7 +46,7 @@ void disp_params() {
     display::printf("%-8.8s", band_info(curr_band).name);
     display::set_attr(main_atr[4]);
     display::move(4, 12);
-    display::printf("%s", serial_nr);
+    display::printf("%s", the_link().serial_nr);
     display::move(5, 12);
     // A longer name is shortened to the field's 14 columns, before "Freq Mid".
     display::printf("%-14s", shown_name(curr_file, 14).c_str());
@@ -84,12 +86,15 @@ bool field_action(allRadioData& d) {
             return true;
         case 1:
             d.channel = d.channel < 3 ? static_cast<int16_t>(d.channel + 1) : 1;
-            tuneData.setToChFreq();
+            // The panel shows the choice whatever became of the switch: a failure
+            // has been shown, and another radio on the line ends the cycle.
+            (void)the_link().tuneData.setToChFreq();
             return true;
         default:
             d.wide = d.wide == 0 ? 1 : 0;
             if (d.wide == 0 && band_info(curr_band).always_wide) d.wide = 1;
-            tuneData.setToChFreq();
+            // The panel shows the choice whatever became of the switch.
+            (void)the_link().tuneData.setToChFreq();
             return true;
     }
 }

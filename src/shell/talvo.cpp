@@ -16,6 +16,7 @@
 #include "state/bands.h"
 #include "files/files.h"
 #include "link/radio.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "shell/config.h"
@@ -151,7 +152,7 @@ Next quit_flow(zTUI& tui) {
     }
     tui.area(0).cursor();
     if (!ask_warning("Quit and Save data to Radio?")) return Next::kMainScreen;
-    Outcome end = tuneEnd();
+    Outcome end = the_link().tuneEnd();
     if (end == Outcome::kAcknowledged) {
         alignrecord.end(alignRecord::kStored);
         return Next::kEnd;
@@ -220,7 +221,7 @@ Next connect_radio(bool& connected) {
     read_band_defaults();
 
     connected = false;
-    switch (tuneStart()) {
+    switch (the_link().tuneStart()) {
         case Outcome::kAcknowledged:
             connected = true;
             break;
@@ -231,12 +232,15 @@ Next connect_radio(bool& connected) {
             return Next::kRestart;
     }
 
-    tuneData.setFreq(curr_band);
+    // The main screen opens whatever became of these: a failure has been
+    // shown, and another radio on the line (below) starts the cycle again.
+    RadioLink& link = the_link();
+    (void)link.tuneData.setFreq(curr_band);
     delay(110);
-    ModeReset();
+    (void)link.ModeReset();
     delay(110);
-    ToneReset();
-    if (other_radio()) return Next::kRestart;
+    (void)link.ToneReset();
+    if (link.other_radio()) return Next::kRestart;
     return Next::kMainScreen;
 }
 
@@ -256,7 +260,7 @@ void open_main_screen(Cycle& cycle, bool connected) {
     allradiodata.init();
     disp_params();
     zEQ.showmouse();
-    if (connected) alignrecord.start(serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
+    if (connected) alignrecord.start(the_link().serial_nr, band_info(curr_band).name, curr_file, radio_device().c_str());
 }
 
 // The main loop: each event through the menu bar, each command to its screen
@@ -270,8 +274,8 @@ Next dispatch(Cycle& cycle, std::string said) {
     for (;;) {
         // Another radio was found on the line (and named): its session starts
         // with the cycle, the first radio's record ends here.
-        if (other_radio()) {
-            alignrecord.end(alignRecord::kOtherRadio, record_name(other_radio()));
+        if (const char* other = the_link().other_radio()) {
+            alignrecord.end(alignRecord::kOtherRadio, record_name(other));
             cycle.teardown();
             return Next::kRestart;
         }

@@ -1,5 +1,5 @@
 // The alignment data set of the radio being worked on: plain data.  What is
-// done with it is the link's (link/radio.h), the panel's (shell/params.h) and
+// done with it is the link's (link/radio_link.h), the panel's (shell/params.h) and
 // the screens' (alignment/screens.h); the facts of each value are in the
 // table of radio values (state/radioValues.h).
 #pragma once

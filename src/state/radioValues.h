@@ -17,7 +17,7 @@
 class allRadioData;
 
 // How a stored value becomes the radio's byte when it is sent or written to
-// a file (tuneData.mode): as it is, or as an index into MaxDevData or
+// a file (tuneDataFormat::mode): as it is, or as an index into MaxDevData or
 // ToneDevData.  The squelch has its own mode, also sent as it is.
 enum : int16_t { kModePlain = 0, kModeMaxDev = 4, kModeToneDev = 5, kModeSquelch = 6 };
 

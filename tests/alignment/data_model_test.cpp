@@ -36,7 +36,8 @@ TEST_F(DataModelTest, EveryOtherFieldStartsAtZero) {
 }
 
 TEST_F(DataModelTest, TheLiveTuningRecordStartsAllZero) {
-    tuneDataFormat t;
+    RadioLink link;
+    const tuneDataFormat& t = link.tuneData;
     EXPECT_EQ(t.command | t.selector | t.aux | t.count | t.value | t.mode, 0);
 }
 

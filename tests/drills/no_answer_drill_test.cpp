@@ -47,10 +47,10 @@ protected:
 
 TEST_F(NoAnswerDrill, StrayBytesWithoutAnAcknowledgementStillBringTheNoAnswerMessage) {
     const uint8_t end[] = {0xD4, 0x00, 0x01, 0xD5};
-    for (int i = 0; i < 4; ++i) commTransData[i] = end[i];
+    for (int i = 0; i < 4; ++i) radio_link.commTransData[i] = end[i];
     bool shown = false;
     pc.on_second = [&] { shown = shown || row_text(24).rfind(kNoAnswer, 0) == 0; };
     pc.key(pc::key::Esc, 600);  // 6 s: the technician gives up
-    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kAbandoned);
     EXPECT_TRUE(shown) << "the no-answer message counts from the frame, not from each stray byte";
 }

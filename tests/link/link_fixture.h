@@ -1,5 +1,5 @@
 // Tests of the radio link on the bench: the headless PC with the simulated
-// radio on its serial line, the link globals reset, the colour sets loaded.
+// radio on its serial line, a fresh link, the colour sets loaded.
 #pragma once
 
 #include <string>
@@ -15,7 +15,8 @@ using sim::hex;
 
 class LinkTest : public BenchTest {
 protected:
+    tuneDataFormat& tuneData = radio_link.tuneData;
     std::string frame_buffer(int len) const {
-        return hex(std::vector<uint8_t>(commTransData, commTransData + len));
+        return hex(std::vector<uint8_t>(radio_link.commTransData, radio_link.commTransData + len));
     }
 };

@@ -19,7 +19,7 @@ protected:
         set_link_ui(nullptr);
         LinkTest::TearDown();
     }
-    Outcome channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+    Outcome channel_switch() { return radio_link.send_command(frames::channel(1, 1)); }
     recordingUi ui;
 };
 
@@ -58,7 +58,7 @@ TEST_F(OutcomeTest, EachWayACommandEndsHasItsOwnOutcome) {
 TEST_F(OutcomeTest, TryAgainOnThePortNoticeIsAPortProblemOfTheExchangeAndAnotherTryOfTheCommand) {
     radio.plugged_in = false;
     ui.port_answers = {linkUi::kTryAgain};
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);
     ui.port_answers = {linkUi::kTryAgain, linkUi::kTryAgain};
     int setups = pc.serial_line.setups;
     EXPECT_EQ(channel_switch(), Outcome::kAbandoned) << "tried until given up, one attempt or not";
@@ -68,50 +68,50 @@ TEST_F(OutcomeTest, TryAgainOnThePortNoticeIsAPortProblemOfTheExchangeAndAnother
 
 TEST_F(OutcomeTest, TheStartUpTellsEachStageOfTheConnection) {
     const std::string connect = "connect " + port_name() + " " + radio_device();
-    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_EQ(ui.calls, (Calls{connect, "greeting", "connect close"}));
 
     ui.calls.clear();
     engine.faults.silent = true;
     pc.key(pc::key::Esc, pc.clock() + 100);
-    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
     EXPECT_EQ(ui.calls, (Calls{connect, "connect close"}));
 
     ui.calls.clear();
     engine.faults = {};
     engine.faults.badsum = true;
     engine.power_on(pc.now_ms());
-    EXPECT_EQ(tuneStart(), Outcome::kNotTaken);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kNotTaken);
     EXPECT_EQ(ui.calls, (Calls{connect, "greeting", "comm error", "connect failed", "connect close"}));
 
     // Whatever the answer to the port notice, the start-up has failed on the port.
     ui.calls.clear();
     radio.plugged_in = false;
-    EXPECT_EQ(tuneStart(), Outcome::kPortProblem);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kPortProblem);
     EXPECT_EQ(ui.calls, Calls{"port problem: no such device"});
 }
 
 TEST_F(OutcomeTest, ARadioAnnouncingItselfDuringASessionIsGreetedFirst) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     engine.faults.noack = true;
     engine.power_on(pc.now_ms());  // switched off and on: it announces itself
-    commTransData[0] = 0xB4, commTransData[1] = 0x00, commTransData[2] = 0x03, commTransData[3] = 0x01;
-    commTransData[4] = 0x01;
-    gen_xsum();
-    EXPECT_EQ(sendAck(), Outcome::kGreetFirst);
+    radio_link.commTransData[0] = 0xB4, radio_link.commTransData[1] = 0x00, radio_link.commTransData[2] = 0x03, radio_link.commTransData[3] = 0x01;
+    radio_link.commTransData[4] = 0x01;
+    radio_link.gen_xsum();
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kGreetFirst);
     engine.faults.noack = false;
     EXPECT_EQ(channel_switch(), Outcome::kAcknowledged) << "greeted, it takes the command";
 }
 
 TEST_F(OutcomeTest, AnotherRadioOnTheLineIsNamedOnceAndStopsEveryCommand) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     sim::RadioEngine second("QM440002");
     sim::HeadlessRadio line(second, pc);  // the line opened anew has another radio behind it
     ui.calls.clear();
     EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
     EXPECT_EQ(ui.calls, Calls{"other radio QM440002, aligning QM440001"});
     EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
-    EXPECT_EQ(tuneEnd(), Outcome::kOtherRadio);
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kOtherRadio);
     EXPECT_EQ(ui.calls.size(), 1u);
     EXPECT_EQ(second.frames().size(), 2u) << "its greeting only";
 }

@@ -13,7 +13,7 @@ int64_t gap(const sim::LogEntry& from_end, const sim::LogEntry& to) { return to.
 
 void put(std::initializer_list<uint8_t> bytes) {
     int i = 0;
-    for (uint8_t b : bytes) commTransData[i++] = b;
+    for (uint8_t b : bytes) the_link().commTransData[i++] = b;
 }
 }  // namespace
 
@@ -21,24 +21,24 @@ using ProtocolTest = LinkTest;
 
 TEST_F(ProtocolTest, ChecksumIsTheSumOfTheFrameBeforeIt) {
     put({0xB5, 0x00, 0x02, 0x81});
-    gen_xsum();
-    EXPECT_EQ(commTransData[4], 0x38);
+    radio_link.gen_xsum();
+    EXPECT_EQ(radio_link.commTransData[4], 0x38);
     put({0xD4, 0x00, 0x01});
-    gen_xsum();
-    EXPECT_EQ(commTransData[3], 0xD5);
+    radio_link.gen_xsum();
+    EXPECT_EQ(radio_link.commTransData[3], 0xD5);
     put({0xB4, 0x00, 0x06, 0x11, 0x0A, 0x5F, 0x07, 0x80, 0x00, 0x99});
-    gen_xsum();
+    radio_link.gen_xsum();
     EXPECT_EQ(frame_buffer(10), "B4 00 06 11 0A 5F 07 80 BB 99");
 }
 
 TEST_F(ProtocolTest, StartUpGreetsTheRadioAndReadsItsSerialNumber) {
     sim::RadioEngine other("QM447311");
     sim::HeadlessRadio line(other, pc);
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_EQ(hex(other.frames()[0]), "21 00 02 2A 4D");
     EXPECT_EQ(hex(other.frames()[1]), "B5 00 02 81 38");
     EXPECT_EQ(other.frames().size(), 2u);
-    EXPECT_STREQ(serial_nr, "QM447311");
+    EXPECT_STREQ(radio_link.serial_nr, "QM447311");
     // The box has gone.
     EXPECT_EQ(row_text(kBoxTextRow, 20, 40), std::string(40, ' '));
 }
@@ -62,7 +62,7 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
         serial_device = c.device;
         com_port = c.port;
         pc.key(pc::key::Esc);
-        EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+        EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
         std::string want = c.line;
         want.resize(pc::kCols, ' ');
         EXPECT_EQ(pc.last_frame().text(kNoAnswerRow, 0), want);
@@ -72,12 +72,13 @@ TEST_F(ProtocolTest, WhileTheRadioIsAwaitedTheMessageLineNamesTheDevice) {
 }
 
 TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    tuneData.setFreq(3);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    // The frames on the line are what is looked at.
+    (void)tuneData.setFreq(3);
     delay(110);
-    ModeReset();
+    (void)radio_link.ModeReset();
     delay(110);
-    ToneReset();
+    (void)radio_link.ToneReset();
     std::vector<std::string> want = {"21 00 02 2A 4D",
                                      "B5 00 02 81 38",
                                      "B4 00 06 11 0A 5F 07 80 BB",
@@ -93,9 +94,9 @@ TEST_F(ProtocolTest, StartUpSequenceOfBand3PutsExactlyTheseFramesOnTheLine) {
 }
 
 TEST_F(ProtocolTest, WaitsBetweenFramesAreThoseOfTheProtocol) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    tuneData.setFreq(5);
-    tuneData.setFreq(5);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    (void)tuneData.setFreq(5);  // the times on the line are what is looked at
+    (void)tuneData.setFreq(5);
     // Walk the log: set-up, frame, answer, in turn.
     const auto& log = engine.log();
     std::vector<const sim::LogEntry*> setups, sent, answers;
@@ -118,40 +119,40 @@ TEST_F(ProtocolTest, WaitsBetweenFramesAreThoseOfTheProtocol) {
 
 TEST_F(ProtocolTest, AReplyStartingWithTheCommandMinusOneIsAccepted) {
     engine.faults.minus1 = true;
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440001");
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
 }
 
 TEST_F(ProtocolTest, NoiseBeforeAndInsideRepliesAndAcknowledgementsIsSkipped) {
     engine.faults.noise = true;
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440001");
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
     // The radio acknowledges with 17 41 06 41 17: the first 17 is not one.
     allradiodata.channel = 3;
     allradiodata.wide = 0;
-    tuneData.setToChFreq();
+    (void)tuneData.setToChFreq();  // the frame and the box are what is looked at
     EXPECT_EQ(frames().back(), "B4 00 03 03 00 BA");
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(row_text(kBoxTextRow, kBoxTextCol, 24), std::string(24, ' '));
 }
 
 TEST_F(ProtocolTest, AWrongReplyChecksumShowsTheErrorBoxAndKeepsTheOldReply) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    std::memcpy(eeprom_data, "previous", 9);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    std::memcpy(radio_link.eeprom_data, "previous", 9);
     engine.faults.badsum = true;
     put({0xB5, 0x00, 0x02, 0x81});
-    gen_xsum();
+    radio_link.gen_xsum();
     pc.key(pc::key::Enter, pc.clock() + 100);  // dismisses the error box
-    EXPECT_EQ(sendReceive(12), Outcome::kNotTaken);
-    EXPECT_STREQ(reinterpret_cast<char*>(eeprom_data), "previous");
+    EXPECT_EQ(radio_link.sendReceive(12), Outcome::kNotTaken);
+    EXPECT_STREQ(reinterpret_cast<char*>(radio_link.eeprom_data), "previous");
     EXPECT_EQ(pc.beeps.size(), 2u);  // the chirp
 }
 
 TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     engine.faults.badsum = true;
     put({0xB5, 0x00, 0x02, 0x81});
-    gen_xsum();
+    radio_link.gen_xsum();
     std::string seen;
     uint8_t seen_attr = 0;
     pc.mouse(pc::kMoved, 3, 3, 0, pc.clock() + 150);  // a movement leaves it up
@@ -163,7 +164,7 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
             seen_attr = pc.video.at(kBoxTextRow, kBoxTextCol + 3).attr;
         }
     };
-    EXPECT_EQ(sendReceive(12), Outcome::kNotTaken);
+    EXPECT_EQ(radio_link.sendReceive(12), Outcome::kNotTaken);
     EXPECT_EQ(seen, "   Communication Error  |Q M - 4 4 0 0  A L I G N M E N T| Press <ESC> to Continue");
     EXPECT_EQ(seen_attr, upload_atr[2]);
     EXPECT_EQ(pc.script_left(), 0u);
@@ -172,15 +173,15 @@ TEST_F(ProtocolTest, TheCommunicationErrorBoxShowsUntilAKeyIsPressed) {
 
 TEST_F(ProtocolTest, TheErrorBoxAlsoEndsOnAClickCtrlBreakOrATimer) {
     for (int how = 0; how < 3; ++how) {
-        ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+        ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
         engine.faults.badsum = true;
         put({0x21, 0x00, 0x02, 0x2A});
-        gen_xsum();
+        radio_link.gen_xsum();
         if (how == 0) pc.mouse(pc::kLeftDown, 10, 10, 1, pc.clock() + 100);
         if (how == 1) pc.ctrl_break(pc.clock() + 100);
         if (how == 2) zEQ.set_timer(18);
         int32_t t0 = pc.clock();
-        EXPECT_EQ(sendReceive(7), Outcome::kNotTaken);
+        EXPECT_EQ(radio_link.sendReceive(7), Outcome::kNotTaken);
         EXPECT_GE(pc.clock() - t0, 90) << how;  // it waited for the event
         EXPECT_EQ(pc.script_left(), 0u);
         engine.faults.badsum = false;
@@ -210,24 +211,24 @@ TEST_F(ProtocolTest, AnAcknowledgementNeeds06Before17) {
     put({0xD4, 0x00, 0x01, 0xD5});
     peer.answer = {0x17};
     pc.key(pc::key::Esc, 500);
-    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kAbandoned);
     EXPECT_EQ(pc.beeps.size(), 0u);
     EXPECT_GE(pc.clock(), 500);
 
     peer.got = 0;
     peer.answer = {0x06, 0x41, 0x17};
-    EXPECT_EQ(sendAck(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kAcknowledged);
     pc.serial_line.attach(&radio);
 }
 
 TEST_F(ProtocolTest, TheQuitCommandReportsWhetherTheRadioConfirmedIt) {
-    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
     EXPECT_TRUE(engine.state.ended);
 
     engine.faults.noack = true;
     pc.key(pc::key::Esc, pc.clock() + 300);
-    EXPECT_EQ(tuneEnd(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAbandoned);
     EXPECT_EQ(frames().back(), "D4 00 01 D5");
 }
 
@@ -242,7 +243,7 @@ TEST_F(ProtocolTest, AnUnansweredExchangeSaysSoOnTheMessageLineAfterTwoSeconds) 
     };
     pc.key(pc::key::Esc, 450);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kAbandoned);
     // The virtual clock jumps from one deadline to the next: to the 2 s
     // mark, when the line is still the program's, and then to the Esc.
     ASSERT_EQ(line_at.size(), 2u);
@@ -258,7 +259,7 @@ TEST_F(ProtocolTest, AKeyOtherThanEscWhileAwaitingTheRadioIsLost) {
     engine.faults.late_ms = 1000;
     pc.key(pc::key::of_char('a'), 50);
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kAcknowledged);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(zEQ.get(255, 0).type, 0);
 }
@@ -271,7 +272,7 @@ TEST_F(ProtocolTest, AMissingDeviceGivesTheComPortNoticeWithTheReason) {
     // Look at the screen while the notice waits for its key.
     Outcome r = Outcome::kAcknowledged;
     pc.on_second = [&] { seen = pc.video.text(9, 20, 40) + "|" + pc.video.text(10, 20, 40); };
-    r = sendAck();
+    r = radio_link.sendAck();
     EXPECT_EQ(r, Outcome::kPortProblem);
     EXPECT_NE(seen.find("Problem with COM port"), std::string::npos) << seen;
     EXPECT_NE(seen.find("no such device"), std::string::npos) << seen;
@@ -282,10 +283,10 @@ TEST_F(ProtocolTest, ALineThatHangsUpDuringAnExchangeGivesTheErrorBoxAndTheNextO
     engine.faults.hangup_after = 0;
     pc.key(pc::key::Esc, 300);  // closes the error box
     put({0xD4, 0x00, 0x01, 0xD5});
-    EXPECT_EQ(sendAck(), Outcome::kLineGone);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kLineGone);
     EXPECT_EQ(pc.beeps.size(), 2u);
     pc.key(pc::key::Enter, pc.clock() + 100);
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);  // the device has gone: the port notice
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);  // the device has gone: the port notice
     EXPECT_EQ(pc.beeps.size(), 2u);
     EXPECT_EQ(pc.script_left(), 0u);
 }

@@ -21,6 +21,7 @@
 #include "link/radio.h"
 #include "link/tuneDataFormat.h"
 #include "pc/serial_termios.h"
+#include "shell/entry.h"
 #include "state/globals.h"
 #include "toolkit/colours.h"
 
@@ -57,10 +58,14 @@ double thread_cpu_s() {
 class PtyLinkRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
+        set_link(&radio_link);
         testing_talvo::reset_program_state();
         set_colors(0);
     }
-    void TearDown() override { pc::set_pc(nullptr); }
+    void TearDown() override {
+        pc::set_pc(nullptr);
+        set_link(nullptr);
+    }
     // Connects a TermiosSerial on a PollPc to `path`.
     void connect(const std::string& path) {
         line = std::make_unique<pc::TermiosSerial>(path);
@@ -69,6 +74,8 @@ protected:
     }
     std::unique_ptr<pc::TermiosSerial> line;
     std::unique_ptr<sim::PollPc> pcx;
+    RadioLink radio_link;
+    tuneDataFormat& tuneData = radio_link.tuneData;
 };
 
 // Counts the bytes the program hands to the line.
@@ -104,9 +111,9 @@ TEST_F(PtyLinkRealtime, StartUpOverARealLineReadsTheSerialNumberAndBand3FramesPa
     radio.engine.announce_delay_ms = 100;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM4400PT");
-    tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM4400PT");
+    (void)tuneData.setFreq(3);  // 11 is XON and 0A a line feed: both must pass untouched
     radio.stop();
     auto f = radio.engine.frames();
     ASSERT_EQ(f.size(), 4u);
@@ -121,9 +128,9 @@ TEST_F(PtyLinkRealtime, NoiseWithFfBytesOverARealLineIsSkipped) {
     radio.engine.faults.noise = true;
     radio.start();
     connect(radio.pty.path());
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440001");
-    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
 }
 
 TEST_F(PtyLinkRealtime, ASecondProgramCannotTakeTheDeviceMeanwhile) {
@@ -161,7 +168,7 @@ TEST_F(PtyLinkRealtime, ASilentRadioIsAwaitedWithoutUsingTheProcessor) {
     pcx->key(pc::key::Esc, 2500);
     double cpu0 = thread_cpu_s();
     auto t0 = std::chrono::steady_clock::now();
-    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
     double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     double cpu = thread_cpu_s() - cpu0;
     EXPECT_GE(wall, 2.4);
@@ -213,9 +220,9 @@ TEST_F(PtyLinkRealtime, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErr
         box_seen = true;
         pcx->key(pc::key::Enter, 300);
     };
-    commTransData[0] = 0xD4, commTransData[1] = 0x00, commTransData[2] = 0x01;
-    gen_xsum();
-    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
+    radio_link.commTransData[0] = 0xD4, radio_link.commTransData[1] = 0x00, radio_link.commTransData[2] = 0x01;
+    radio_link.gen_xsum();
+    EXPECT_NE(radio_link.sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     kill_radio();
     EXPECT_TRUE(box_seen);
@@ -233,7 +240,7 @@ TEST_F(PtyLinkRealtime, KillingTheRadioWhileAwaitingAnAcknowledgementGivesTheErr
         answered = true;
         pcx->key(pc::key::Enter, 300);
     };
-    EXPECT_NE(sendAck(), Outcome::kAcknowledged);
+    EXPECT_NE(radio_link.sendAck(), Outcome::kAcknowledged);
     pcx->on_wait = nullptr;
     EXPECT_TRUE(answered);
     EXPECT_NE(line->error_text().find(path), std::string::npos) << line->error_text();
@@ -277,7 +284,7 @@ TEST_F(PtyLinkRealtime, ALeadPulledBetweenExchangesIsReportedAndOpenedAgainWhenB
     radio->stop();
     radio->pty.hang_up();  // pulled
     pcx->key(pc::key::Enter, 200);
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);  // the port notice says why
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);  // the port notice says why
     EXPECT_NE(line->error_text().find("no such device."), std::string::npos) << line->error_text();
     EXPECT_FALSE(pcx->input_pending());
 
@@ -299,7 +306,7 @@ TEST_F(PtyLinkRealtime, TheComPortNoticeBreaksALongReasonIntoLinesThatFit) {
         for (int r = 8; r < 16; ++r) rows.push_back(pcx->video.text(r));
     };
     pcx->key(pc::key::Enter, 50);
-    EXPECT_EQ(sendAck(), Outcome::kPortProblem);
+    EXPECT_EQ(radio_link.sendAck(), Outcome::kPortProblem);
     ASSERT_FALSE(rows.empty());
     std::string all;
     for (const std::string& r : rows) all += r + "\n";

@@ -51,22 +51,23 @@ TEST_F(SerialTimingTest, SetupRefusesALineThatReportsErrorsAtOnce) {
     for (const Case& c : cases) {
         radio.setup_errors = c.bits;
         int32_t t0 = pc.clock();
-        EXPECT_EQ(setup_port(), c.result) << int(c.bits);
+        EXPECT_EQ(radio_link.setup_port(), c.result) << int(c.bits);
         EXPECT_NEAR(pc.clock() - t0, 11, 1);  // the line settles for 110 ms
     }
 }
 
 TEST_F(SerialTimingTest, EachSetupAppliesTheLineAgain) {
     int before = pc.serial_line.setups;
-    setup_port();
-    setup_port();
+    // The set-ups the line saw are what is looked at.
+    (void)radio_link.setup_port();
+    (void)radio_link.setup_port();
     EXPECT_EQ(pc.serial_line.setups - before, 2);
 }
 
 TEST_F(SerialTimingTest, ReceivingReportsLineErrorsAndEsc) {
     engine.faults.noack = true;  // nothing but what the test asks for
     radio.next_byte_errors = pc::lsr::Framing;
-    commTransData[0] = 0xD4;  // not used; a byte for the radio to answer
+    radio_link.commTransData[0] = 0xD4;  // not used; a byte for the radio to answer
     engine.power_on(pc.now_ms());
     engine.announce_delay_ms = 0;
     uint8_t b = 0xEE;

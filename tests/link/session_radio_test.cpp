@@ -9,7 +9,7 @@ const char kFrame[] = "B4 00 03 01 01 B9";
 const char kAreYouThere[] = "21 00 02 2A 4D";
 const char kSerialNumber[] = "B5 00 02 81 38";
 
-Outcome channel_switch() { return send_command({0xB4, 0x00, 0x03, 0x01, 0x01}); }
+Outcome channel_switch() { return the_link().send_command(frames::channel(1, 1)); }
 
 // The lead between the PC and a radio: moved to another radio, the PC's
 // device stays open and sees nothing of it.
@@ -29,8 +29,8 @@ protected:
     void SetUp() override {
         LinkTest::SetUp();
         pc.serial_line.attach(&lead);
-        ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-        ASSERT_STREQ(serial_nr, "QM440001");
+        ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+        ASSERT_STREQ(radio_link.serial_nr, "QM440001");
         started_ = engine.frames().size();
     }
     // The frames the first radio received after the start-up.
@@ -69,7 +69,7 @@ TEST_F(SessionRadioTest, TheSameRadioAnnouncingItselfAgainIsGreetedAndThenGetsTh
     };
     EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), (std::vector<std::string>{kFrame, kAreYouThere, kSerialNumber, kFrame}));
-    EXPECT_EQ(other_radio(), nullptr);
+    EXPECT_EQ(radio_link.other_radio(), nullptr);
     EXPECT_EQ(pc.script_left(), 0u);  // no notice waited for a key
     // Greeted once, it is the session's radio again: the next frame goes straight out.
     EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
@@ -87,8 +87,8 @@ TEST_F(SessionRadioTest, AnotherRadioAnnouncingItselfStopsTheCommandAndIsNamedWi
     tuneData.setTuneData(0xB4, 0, 3, 0x53, 10);
     tuneData.mode = 0;
     EXPECT_EQ(tuneData.sendTuneData(), Outcome::kOtherRadio);
-    ASSERT_NE(other_radio(), nullptr);
-    EXPECT_STREQ(other_radio(), "QM440002");
+    ASSERT_NE(radio_link.other_radio(), nullptr);
+    EXPECT_STREQ(radio_link.other_radio(), "QM440002");
     EXPECT_EQ(other_radio_notice(),
               "Another radio is on the line!            |"
               "   On the line now:  QM440002            |"
@@ -110,7 +110,7 @@ TEST_F(SessionRadioTest, TryAgainOnThePortNoticeGreetsTheRadioBeforeTheFrame) {
     replug_on_port_notice(&radio);
     EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), (std::vector<std::string>{kAreYouThere, kSerialNumber, kFrame}));
-    EXPECT_EQ(other_radio(), nullptr);
+    EXPECT_EQ(radio_link.other_radio(), nullptr);
     // The line is exactly these bytes: the greeting, then the frame.
     std::vector<uint8_t> tail(pc.serial_line.sent.end() - 16, pc.serial_line.sent.end());
     EXPECT_EQ(hex(tail), "21 00 02 2A 4D B5 00 02 81 38 B4 00 03 01 01 B9");
@@ -124,7 +124,7 @@ TEST_F(SessionRadioTest, AnotherRadioBehindTryAgainGetsItsGreetingAndNothingElse
     pc.keep_frames = true;
     pc.key(pc::key::Enter, 1500);  // dismisses the notice naming both radios
     EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
-    EXPECT_STREQ(other_radio(), "QM440002");
+    EXPECT_STREQ(radio_link.other_radio(), "QM440002");
     EXPECT_NE(other_radio_notice().find("On the line now:  QM440002"), std::string::npos) << other_radio_notice();
     EXPECT_NE(other_radio_notice().find("Being aligned:    QM440001"), std::string::npos);
     EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
@@ -132,9 +132,9 @@ TEST_F(SessionRadioTest, AnotherRadioBehindTryAgainGetsItsGreetingAndNothingElse
     EXPECT_TRUE(since_start().empty());
     // A new start-up, the radio switched on in alignment mode, takes it as the session's.
     second.power_on(pc.now_ms());
-    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440002");
-    EXPECT_EQ(other_radio(), nullptr);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440002");
+    EXPECT_EQ(radio_link.other_radio(), nullptr);
     EXPECT_EQ(channel_switch(), Outcome::kAcknowledged);
 }
 
@@ -174,7 +174,7 @@ TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNext
     sim::HeadlessRadio line(second, pc);
     pc.key(pc::key::Enter, pc.clock() + 300);  // dismisses the notice
     EXPECT_EQ(channel_switch(), Outcome::kOtherRadio);
-    EXPECT_STREQ(other_radio(), "QM440002");
+    EXPECT_STREQ(radio_link.other_radio(), "QM440002");
     EXPECT_EQ(testing_talvo::hex_frames(second), (std::vector<std::string>{kAreYouThere, kSerialNumber}));
     EXPECT_EQ(since_start(), std::vector<std::string>{kFrame});
 }
@@ -182,7 +182,7 @@ TEST_F(SessionRadioTest, ALineOpenedAnewBetweenTwoCommandsIsGreetedBeforeTheNext
 TEST_F(SessionRadioTest, ARadioLeavingAlignmentModeMayAnnounceItselfBeforeItAcknowledgesTheEnd) {
     engine.faults.late_ms = 500;
     engine.announce_delay_ms = 300;
-    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(since_start(), std::vector<std::string>{"D4 00 01 D5"});
-    EXPECT_EQ(other_radio(), nullptr);
+    EXPECT_EQ(radio_link.other_radio(), nullptr);
 }

@@ -23,7 +23,7 @@ TEST_F(TuneStartTest, TheBoxTellsHowToPutTheRadioInAlignmentMode) {
         hold_attr = pc.video.at(9, 22).attr;
         exit_attr = pc.video.at(12, 22).attr;
     };
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_EQ(seen, " Q M - 4 4 0 0  A L I G N M E N T |"
                     "                                  |"
                     " Hold [MON] button while Power on |"
@@ -37,7 +37,7 @@ TEST_F(TuneStartTest, TheBoxTellsHowToPutTheRadioInAlignmentMode) {
 TEST_F(TuneStartTest, AKeyOtherThanEscDoesNothing) {
     pc.key(pc::key::of_char('y'), 50);
     pc.key(pc::key::Enter, 80);
-    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_EQ(pc.script_left(), 0u);
     EXPECT_EQ(zEQ.get(255, 0).type, 0);
     EXPECT_EQ(frames().size(), 2u);
@@ -47,7 +47,7 @@ TEST_F(TuneStartTest, EscWhileWaitingForTheRadioClosesTheBoxAndGives2) {
     engine.faults.silent = true;
     for (int c = 0; c < 80; ++c) pc.video.put(9, c, 'x', 0x17);
     pc.key(pc::key::Esc, 750);
-    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
     EXPECT_TRUE(frames().empty());
     EXPECT_EQ(row_text(9), std::string(80, 'x'));
     EXPECT_LT(pc.clock(), 760);  // at the next look at the keyboard, not later
@@ -55,12 +55,12 @@ TEST_F(TuneStartTest, EscWhileWaitingForTheRadioClosesTheBoxAndGives2) {
 
 TEST_F(TuneStartTest, LineErrorsOfARadioBeingSwitchedOnDoNotEndTheWait) {
     radio.next_byte_errors = pc::lsr::Framing;  // the first announcement is garbled
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     int announcements = 0;
     for (const auto& e : engine.log())
         if (e.kind == sim::LogEntry::kFromRadio && e.bytes == std::vector<uint8_t>{0x21}) ++announcements;
     EXPECT_EQ(announcements, 2);
-    EXPECT_STREQ(serial_nr, "QM440001");
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
 }
 
 TEST_F(TuneStartTest, AWrongReplyChecksumEndsInCommunicationErrorAnd0) {
@@ -69,7 +69,7 @@ TEST_F(TuneStartTest, AWrongReplyChecksumEndsInCommunicationErrorAnd0) {
     pc.on_second = [&] { seen.push_back(pc.video.text(9, 25, 24) + "|" + pc.video.text(11, 25, 24)); };
     pc.key(pc::key::Esc, 400);  // closes the error box of the exchange
     pc.key(pc::key::Esc, 700);  // and then the connection box
-    EXPECT_EQ(tuneStart(), Outcome::kNotTaken);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kNotTaken);
     EXPECT_EQ(frames(), std::vector<std::string>{"21 00 02 2A 4D"});
     ASSERT_GE(seen.size(), 2u);
     EXPECT_EQ(seen.back(), "   Communication Error  |                        ");
@@ -81,7 +81,7 @@ TEST_F(TuneStartTest, AWrongReplyChecksumEndsInCommunicationErrorAnd0) {
 TEST_F(TuneStartTest, APortThatCannotBeOpenedIsReportedBeforeAnyBox) {
     radio.plugged_in = false;
     pc.key(pc::key::Enter, 100);
-    EXPECT_EQ(tuneStart(), Outcome::kPortProblem);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kPortProblem);
     EXPECT_TRUE(pc.serial_line.sent.empty());
 }
 
@@ -96,7 +96,7 @@ TEST_F(TuneStartTest, AnAbsentRememberedLeadSaysHowToStartOnAnotherLine) {
         pc.keep_frames = true;
         pc.frames.clear();
         pc.key(pc::key::Esc, 100);
-        EXPECT_EQ(tuneStart(), Outcome::kPortProblem);
+        EXPECT_EQ(radio_link.tuneStart(), Outcome::kPortProblem);
         ASSERT_FALSE(pc.frames.empty());
         const pc::Video& notice = pc.frames.front();
         EXPECT_EQ(notice.text(9, 22, 21), "Problem with COM port");
@@ -111,8 +111,8 @@ TEST_F(TuneStartTest, AfterAFailedStartUpTheRadioCanBeConnectedAgain) {
     engine.faults.badsum = true;
     pc.key(pc::key::Esc, 300);
     pc.key(pc::key::Esc, 400);
-    ASSERT_EQ(tuneStart(), Outcome::kNotTaken);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kNotTaken);
     engine.faults.badsum = false;  // the technician switches the radio on once more
-    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM440001");
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM440001");
 }

@@ -40,17 +40,18 @@ TEST_F(TuningTest, SetTuneDataTakesItsArgumentsInItsOwnOrder) {
 
 TEST_F(TuningTest, TheRadioFollowsEachStep) {
     allradiodata.channel = 1;
-    tuneData.setToChFreq();
+    // What the radio holds is what is looked at.
+    (void)tuneData.setToChFreq();
     tuneData.setTuneData(0xC4, 0, 3, 1, 0x99);
     tuneData.mode = 0;
-    tuneData.sendTuneData();
+    (void)tuneData.sendTuneData();
     EXPECT_EQ(engine.state.channel, 1);
     EXPECT_EQ(engine.state.power[0][0], 0x99);
 }
 
 TEST_F(TuningTest, ChannelAndBandwidthGoOutAsOneCommand) {
     tuneData.mode = 4;
-    tuneData.setToChFreq();  // channel 2, wide
+    (void)tuneData.setToChFreq();  // channel 2, wide: the frame is what is looked at
     EXPECT_EQ(frames(), std::vector<std::string>{"B4 00 03 02 01 BA"});
     EXPECT_EQ(tuneData.mode, 4);
     EXPECT_EQ(tuneData.selector, 2);
@@ -134,7 +135,7 @@ TEST_F(TuningTest, AnyOtherKeyOnThePortNoticeSendsTheSameFrameAgainWithoutUsingA
         radio.plugged_in = true;
     };
     pc.key(pc::key::of_char(' '), 500);
-    EXPECT_EQ(send_command({0xB4, 0x00, 0x03, 0x01, 0x01}), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.send_command(frames::channel(1, 1)), Outcome::kAcknowledged);
     EXPECT_EQ(notices, 1);
     ASSERT_EQ(frames().size(), 1u);
     EXPECT_EQ(frames()[0], "B4 00 03 01 01 B9");

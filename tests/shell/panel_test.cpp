@@ -15,7 +15,7 @@ protected:
         allradiodata.chFreq[0] = 174.0;
         allradiodata.chFreq[1] = 160.0;
         allradiodata.chFreq[2] = 146.0;
-        std::strcpy(serial_nr, "QM440123");
+        std::strcpy(radio_link.serial_nr, "QM440123");
         std::strcpy(curr_file, "VHF_C.DEF");
         curr_band = 3;
     }

@@ -56,6 +56,7 @@ public:
 class PtyRadioRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
+        set_link(&radio_link);
         testing_talvo::reset_program_state();
         set_colors(0);
         std::string error;
@@ -64,6 +65,7 @@ protected:
     void TearDown() override {
         stop();
         pc::set_pc(nullptr);
+        set_link(nullptr);
     }
     void stop() {
         stop_ = 1;
@@ -83,6 +85,7 @@ protected:
     }
     sim::RadioEngine engine;
     sim::PtyRadio pty{engine};
+    RadioLink radio_link;
     volatile std::sig_atomic_t stop_ = 0;
     std::thread thread_;
 };
@@ -114,10 +117,10 @@ TEST_F(PtyRadioRealtime, TheProgramStartingAgainAtItsConnectionPromptMeetsTheRad
     pc::TermiosSerial line(pty.path());
     sim::PollPc pcx(line);
     pc::set_pc(&pcx);
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     pcx.key(pc::key::Esc, 5000);  // the way out should it never announce
     auto t0 = Clock::now();
-    EXPECT_EQ(tuneStart(), Outcome::kAcknowledged);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     EXPECT_LT(Clock::now() - t0, std::chrono::milliseconds(3000));
     stop();
     bool set_up = false;
@@ -132,7 +135,7 @@ TEST_F(PtyRadioRealtime, WithReannouncingOffTheRadioOnceGreetedStaysSilent) {
     pc::TermiosSerial line(pty.path());
     sim::PollPc pcx(line);
     pc::set_pc(&pcx);
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     pcx.key(pc::key::Esc, 1500);
-    EXPECT_EQ(tuneStart(), Outcome::kAbandoned);
+    EXPECT_EQ(radio_link.tuneStart(), Outcome::kAbandoned);
 }

@@ -30,6 +30,7 @@ class SimProgramRealtime : public ::testing::Test {
 protected:
     void SetUp() override {
         if (!fs::exists(sim_program())) GTEST_SKIP() << "qm4400-sim is not built beside the tests";
+        set_link(&radio_link);
         testing_talvo::reset_program_state();
         set_colors(0);
         dir = fs::temp_directory_path() / ("talvo-sim-" + std::to_string(getpid()));
@@ -37,6 +38,7 @@ protected:
     }
     void TearDown() override {
         pc::set_pc(nullptr);
+        set_link(nullptr);
         if (pid > 0) {
             kill(pid, SIGKILL);
             waitpid(pid, nullptr, 0);
@@ -75,6 +77,7 @@ protected:
     }
     fs::path dir;
     pid_t pid = -1;
+    RadioLink radio_link;
 };
 
 }  // namespace
@@ -89,9 +92,9 @@ TEST_F(SimProgramRealtime, AnswersOnItsLinkWithItsSerialNumberAndLogsEveryFrame)
     pc::TermiosSerial line((dir / "radio").string());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
-    EXPECT_STREQ(serial_nr, "QM4400E2");
-    EXPECT_EQ(tuneEnd(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
+    EXPECT_STREQ(radio_link.serial_nr, "QM4400E2");
+    EXPECT_EQ(radio_link.tuneEnd(), Outcome::kAcknowledged);
     line.close();
 
     int status = stop();
@@ -110,9 +113,9 @@ TEST_F(SimProgramRealtime, HangingUpEndsTheProgramsExchange) {
     pc::TermiosSerial line((dir / "radio").string());
     sim::PollPc pc(line);
     pc::set_pc(&pc);
-    ASSERT_EQ(tuneStart(), Outcome::kAcknowledged);
+    ASSERT_EQ(radio_link.tuneStart(), Outcome::kAcknowledged);
     pc.key(pc::key::Enter, 500);  // the communication error box
-    EXPECT_NE(tuneEnd(), Outcome::kAcknowledged);
+    EXPECT_NE(radio_link.tuneEnd(), Outcome::kAcknowledged);
     EXPECT_EQ(pc.beeps.size(), 2u);
     int status = 0;
     waitpid(pid, &status, 0);  // it has gone by itself
