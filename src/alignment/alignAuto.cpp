@@ -210,6 +210,8 @@ void alignScreen::autoKey(uint16_t key) {
         restoreBand(wideBefore);
         recordRun(row, t, o, verify);
         last = o.text;
+        // A profile that gives no unit is said once, with the result.
+        for (const std::string& n : o.notes) last = n + "; " + last;
         RowResult res{lab,
                       verify || o.from == o.to ? std::to_string(o.to)
                                                : std::to_string(o.from) + " -> " + std::to_string(o.to),
@@ -281,7 +283,7 @@ void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutc
         if (verify)
             alignrecord.verified(where, "", target, why);
         else
-            alignrecord.autoRun({where, "", target, 0, why, 0});
+            alignrecord.autoRun({where, "", target, 0, why, 0, ""});
         return;
     }
     where.from = static_cast<int16_t>(o.from);
@@ -311,13 +313,15 @@ void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutc
         case autoOutcome::kFault:
         case autoOutcome::kRadio: result = "stopped: " + o.text; break;
     }
+    std::string by;
+    for (const std::string& n : o.instruments) by += (by.empty() ? "" : " + ") + n;
     if (verify) {
         if (o.kind == autoOutcome::kNotReached && !o.text.empty()) {
             size_t comma = o.text.find("FAIL, ");
             if (comma != std::string::npos) result += ": " + o.text.substr(comma + 6);
         }
-        alignrecord.verified(where, reading, target, result);
+        alignrecord.verified(where, reading, target, result, by);
         return;
     }
-    alignrecord.autoRun({where, reading, target, o.steps, result, o.readings});
+    alignrecord.autoRun({where, reading, target, o.steps, result, o.readings, by});
 }

@@ -78,6 +78,11 @@ std::vector<instrument::Status> benchInstrument::connect(const std::vector<std::
     return said;
 }
 
+instrument::Status benchInstrument::open(size_t i) {
+    if (i >= instruments_.size()) return {};
+    return instruments_.open(i, profiles_);
+}
+
 instrument::Status benchInstrument::connect(const std::string& address) {
     std::vector<instrument::Status> said = connect(std::vector<std::string>{address});
     return said.empty() ? instrument::Status{} : said.front();

@@ -24,6 +24,9 @@ public:
     std::vector<instrument::Status> connect(const std::vector<std::string>& addresses);
     // One address ("" for none).
     instrument::Status connect(const std::string& address);
+    // Connects the i-th of the addresses given to connect_later (the shell
+    // says which it is trying, one at a time).
+    instrument::Status open(size_t i);
     // The addresses to connect to later (at the first run).
     void connect_later(const std::vector<std::string>& addresses) { instruments_.set_addresses(addresses); }
     void connect_later(const std::string& address) { connect_later(std::vector<std::string>{address}); }

@@ -11,6 +11,8 @@ bool stopped(const instrument::Status& s) {
 }
 }  // namespace
 
+bool instrument_stopped(const instrument::Status& s) { return stopped(s); }
+
 std::string connecting_words(const std::string& address) {
     const std::string head = " Connecting to ", tail = " ...";
     std::string shown = address;

@@ -17,3 +17,5 @@ std::string connecting_words(const std::string& address);
 // while it was tried: "stopped").
 std::string connected_words(const std::string& address, const instrument::Status& s,
                             const std::vector<std::string>& problems);
+// Whether the attempt was stopped with Esc.
+bool instrument_stopped(const instrument::Status& s);

@@ -58,8 +58,9 @@ Options parse_options(int argc, char** argv) {
                 break;
             case 'i':
                 // The address is looked at when the instrument is connected.
-                if (a[2] == '\0') return stop(a, Box::kBadOption);
-                opt.instrument = a + 2;
+                // Up to four instruments make a bench.
+                if (a[2] == '\0' || opt.instruments.size() >= 4) return stop(a, Box::kBadOption);
+                opt.instruments.push_back(a + 2);
                 break;
             default:
                 return stop(a, Box::kBadOption);

@@ -19,7 +19,7 @@ struct Options {
     std::string device;       // -d<device>, as typed
     std::string trace;        // -t<file>, the last one given
     std::string record;       // -r<serial>: print that radio's record and end
-    std::string instrument;   // -i<address>, as typed; "none" forgets the remembered one
+    std::vector<std::string> instruments;  // -i<address> as typed, up to four in order; "none" forgets the remembered ones
 
     bool ends() const { return box != Box::kNone || path || !record.empty(); }
 };

@@ -129,14 +129,23 @@ bool tell_message(zTUI& tui, std::string said) {
 // that.  One that cannot be reached or is not known is said once, and TALVO
 // works without it.  What it came to, for the message line once.
 std::string connect_instrument(zTUI& tui) {
-    const std::string address = bench.address();
-    tell_message(tui, connecting_words(address));
-    pc::the_pc().flush();
-    instrument::Status s = bench.connect(address);
-    // An instrument that answered *IDN? is the one to use next time.
-    if (s.ok() || s.fault == instrument::Fault::kNoProfile) instrument::remember(start_dir, address);
-    std::string said = connected_words(address, s, bench.problems());
-    disp_params();  // the panel names the instrument
+    const std::vector<std::string> addresses = bench.addresses();
+    std::vector<std::string> answered;
+    std::string said;
+    for (size_t i = 0; i < addresses.size(); ++i) {
+        tell_message(tui, connecting_words(addresses[i]));
+        pc::the_pc().flush();
+        instrument::Status s = bench.open(i);
+        // An instrument that answered is one to use next time.
+        if (s.ok() || s.fault == instrument::Fault::kNoProfile) answered.push_back(addresses[i]);
+        // The first that did not answer is said.
+        if (said.empty()) said = connected_words(addresses[i], s, {});
+        // Esc stops trying the rest too.
+        if (instrument_stopped(s)) break;
+    }
+    if (!answered.empty()) instrument::remember(start_dir, answered);
+    if (said.empty() && !bench.problems().empty()) said = connected_words("", {}, bench.problems());
+    disp_params();  // the panel names the instruments
     return said;
 }
 
@@ -388,19 +397,20 @@ Next talvo(RunPending& pending) {
 }
 
 // True when an instrument is to be connected at the first main screen.
-static bool setup_instrument(const std::string& option) {
-    std::string address = option;
-    if (strcasecmp(option.c_str(), "none") == 0) {
-        // No instrument this time, and none remembered for the next.
-        instrument::forget_remembered(start_dir);
-        address.clear();
-    } else if (address.empty()) {
-        address = instrument::read_remembered(start_dir);
-    }
+static bool setup_instrument(const std::vector<std::string>& options) {
+    std::vector<std::string> addresses = options;
+    for (const std::string& o : options)
+        if (strcasecmp(o.c_str(), "none") == 0) {
+            // No instrument this time, and none remembered for the next.
+            instrument::forget_remembered(start_dir);
+            addresses.clear();
+            break;
+        }
+    if (options.empty()) addresses = instrument::read_remembered_all(start_dir);
     bench.forget();
-    if (address.empty()) return false;
+    if (addresses.empty()) return false;
     bench.load(start_dir);
-    bench.connect_later(address);
+    bench.connect_later(addresses);
     return true;
 }
 
@@ -425,7 +435,7 @@ int talvo_run(const Options& opt) {
     if (!opt.device.empty()) serial_device = resolve_serial_device(opt.device);
     if (opt.box != Options::Box::kNone) return usage_box(opt.box);
     RunPending pending;
-    pending.instrument = setup_instrument(opt.instrument);
+    pending.instrument = setup_instrument(opt.instruments);
 
     Next end;
     do {

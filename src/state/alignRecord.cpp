@@ -233,16 +233,17 @@ void alignRecord::autoRun(const recordAuto& run) {
     if (!run.reading.empty()) s += ", " + run.reading;
     s += ", target " + run.target + ", " + std::to_string(run.steps) + (run.steps == 1 ? " step" : " steps");
     if (run.readings >= 0) s += ", " + std::to_string(run.readings) + (run.readings == 1 ? " reading" : " readings");
+    if (!run.by.empty()) s += ", by " + run.by;
     if (!run.result.empty()) s += ", " + run.result;
     event("auto", s);
 }
 
 void alignRecord::verified(const recordChange& where, const std::string& reading, const std::string& target,
-                           const std::string& result) {
+                           const std::string& result, const std::string& by) {
     char value[16];
     std::snprintf(value, sizeof value, ", %3d", where.to);
     event("verify", place_details(where) + value + (reading.empty() ? "" : ", " + reading) + ", target " + target +
-                        ", " + result);
+                        (by.empty() ? "" : ", by " + by) + ", " + result);
 }
 
 std::string alignRecord::value_details(const recordChange& c) const {

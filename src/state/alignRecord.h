@@ -56,6 +56,7 @@ struct recordAuto {
     int steps = 0;        // value steps sent
     std::string result;   // empty when the target was met, else why not ("target not reached", "stopped")
     int readings = -1;    // readings taken, said after the steps; -1 not said
+    std::string by;       // the instruments' profile names ("Sim", "N1913A + N5181A"); empty when none was used
 };
 
 class alignRecord {
@@ -86,7 +87,7 @@ public:
     // `result` is "pass", "fail", or why the row was not verified; a reading
     // may be empty (none was taken).
     void verified(const recordChange& where, const std::string& reading, const std::string& target,
-                  const std::string& result);
+                  const std::string& result, const std::string& by = "");
     // The session's end; the record is closed.  `detail` follows the reason
     // (the serial number of the other radio).
     void end(End how, const std::string& detail = "");

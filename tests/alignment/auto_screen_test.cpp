@@ -56,10 +56,10 @@ protected:
         std::string error;
         ASSERT_TRUE(parse_profile("[instrument]\nname = Sim\nmatch = QM4400-SIM\nerror = SYST:ERR?\n"
                                   "timeout_ms = 300\nlevel_max_dbm = -10\n"
-                                  "[power]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:POW?\nsettle_ms = 100\n"
-                                  "[deviation]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:DEV?\n"
+                                  "[power]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:POW?\nsettle_ms = 100\nunit = W\n"
+                                  "[deviation]\nsetup = RFAN:FREQ {freq_hz}\nquery = MEAS:TX:DEV?\nunit = kHz\n"
                                   "[carrier]\nquery = MEAS:TX:CARR?\n"
-                                  "[sinad]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SINAD?\n"
+                                  "[sinad]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SINAD?\nunit = dB\n"
                                   "[squelch]\nsetup = SOUR:RF:LEV {level_dbm}\nquery = MEAS:RX:SQU?\n",
                                   "sim.ins", p, error))
             << error;
@@ -171,7 +171,7 @@ TEST_F(AutoScreen, F5AlignsTheHighlightedRowThroughItsOwnStepsAndLeavesTheResult
               "2026-12-23 14:20:05  taken      General Alignment, TX Power, Low, 100 -> 160\n"
               "2026-12-23 14:20:05  taken      General Alignment, TX Power, Mid, 100 -> 160\n"
               "2026-12-23 14:20:05  auto       General Alignment, TX Power, Mid, 100 -> 160, 40.0 W, "
-              "target 40.0 +/- 1.0 W, " + counts + "\n");
+              "target 40.0 +/- 1.0 W, " + counts + ", by Sim\n");
 }
 
 TEST_F(AutoScreen, WithoutAnInstrumentOrATargetTheKeysSaySoAndNothingIsSent) {
@@ -232,9 +232,9 @@ TEST_F(AutoScreen, F6AlignsEveryRowWithATargetAndF7VerifiesThemWithoutAStep) {
     std::vector<std::string> verified = lines_with(rec, "  verify  ");
     EXPECT_EQ(verified, (std::vector<std::string>{
                             "2026-12-23 14:20:05  verify     General Alignment, TX Power, Mid, 160, 40.0 W, "
-                            "target 40.0 +/- 1.0 W, pass",
+                            "target 40.0 +/- 1.0 W, by Sim, pass",
                             "2026-12-23 14:20:05  verify     General Alignment, SQ Wide, Wide, 120, "
-                            "open (119: open, 121: closed), target open, pass"}));
+                            "open (119: open, 121: closed), target open, by Sim, pass"}));
 }
 
 TEST_F(AutoScreen, AnInstrumentThatGoesInARunIsANoticeTheValueGoesBackAndTheNextF5ConnectsAgain) {
@@ -303,7 +303,7 @@ TEST_F(AutoScreen, AnotherMonitorWithOtherCommandsWorksTheSameThroughItsProfile)
     ASSERT_TRUE(parse_profile("[instrument]\nname = Acme SM-9000 monitor\nmatch = SM-9[0-9]{3}\n"
                               "init = SYS:PRESET;MODE TX\nerror = STAT:ERR?\ntimeout_ms = 300\n"
                               "[power]\nsetup = TX:FREQ {freq_hz}\nquery = FETCH:RF:POWER?\nfield = 2\n"
-                              "scale = 0.001\nsettle_ms = 50\naverage = 2\n"
+                              "scale = 0.001\nsettle_ms = 50\naverage = 2\nunit = W\n"
                               "[carrier]\nquery = TX:CARRIER?\nfield = 2\n",
                               "acme.ins", p, error))
         << error;
@@ -416,10 +416,10 @@ TEST_F(AutoScreen, VerifyFailsADetunedReceiverAndASquelchAtZeroUntilTheyAreAlign
     EXPECT_EQ(trimmed(message()), "Receive, Wide: 2 of 2 rows pass");
     std::vector<std::string> v = lines_with(record_after_start(), "  verify  ");
     ASSERT_EQ(v.size(), 4u) << record_after_start();
-    EXPECT_NE(v[0].find("Receive, Tune, Mid,   0, 7.20 dB (1: 7.30 dB), target max, min 12.0 dB, fail"),
+    EXPECT_NE(v[0].find("Receive, Tune, Mid,   0, 7.20 dB (1: 7.30 dB), target max, min 12.0 dB, by Sim, fail"),
               std::string::npos)
         << v[0];
-    EXPECT_NE(v[1].find("Receive, Squelch, Wide,   0, open (1: open), target open, fail"), std::string::npos) << v[1];
+    EXPECT_NE(v[1].find("Receive, Squelch, Wide,   0, open (1: open), target open, by Sim, fail"), std::string::npos) << v[1];
     EXPECT_NE(v[2].find(", pass"), std::string::npos) << v[2];
     EXPECT_NE(v[3].find(", pass"), std::string::npos) << v[3];
 }

@@ -161,3 +161,40 @@ TEST_F(InstrumentOption, EscWhileTheInstrumentIsAskedStopsAtOnceAndTheProgramWor
     EXPECT_EQ(silent.received(), std::vector<std::string>{"*IDN?"});
     EXPECT_EQ(file("TALVO.INS"), "(none)");
 }
+
+// A bench of separate boxes: each -i one instrument, in order; the panel
+// names the first with the number of the others (the meter is the shipped
+// N1913A profile's), TALVO.INS keeps those that answered, one a line.  One
+// that is not there is said and left out.
+TEST_F(InstrumentOption, SeveralInstrumentsAreOneBenchRememberedOneALine) {
+    FakeScpi meter(FakeScpi::standard("Keysight,N1913A,MY1,A2"));
+    FakeScpi monitor(FakeScpi::standard("TALVO Bench,QM4400-SIM,7,1.0"));
+    int port;
+    {
+        FakeScpi gone(FakeScpi::standard("x"));
+        port = gone.port();
+    }
+    const std::string missing = "tcp:127.0.0.1:" + std::to_string(port);
+    EXPECT_EQ(run({"-i" + monitor.address(), "-i" + missing, "-i" + meter.address()}), 0);
+    EXPECT_EQ(main_screen().text(6, 54, 26), "Instrument  Bench monit +1");
+    std::string line = main_screen().text(24);
+    EXPECT_EQ(line.rfind(" Instrument " + missing + ": Connection refused; working without it", 0), 0u) << line;
+    EXPECT_EQ(file("TALVO.INS"), monitor.address() + "\n" + meter.address() + "\n");
+}
+
+TEST_F(InstrumentOption, WithoutTheOptionEveryRememberedInstrumentIsUsed) {
+    FakeScpi meter(FakeScpi::standard("Keysight,N1913A,MY1,A2"));
+    FakeScpi monitor(FakeScpi::standard("TALVO Bench,QM4400-SIM,7,1.0"));
+    std::ofstream("TALVO.INS") << monitor.address() << "\n\n" << meter.address() << "\n";
+    EXPECT_EQ(run({}), 0);
+    EXPECT_EQ(main_screen().text(6, 66, 14), "Bench monit +1");
+    EXPECT_EQ(monitor.connections(), 1);
+    EXPECT_EQ(meter.connections(), 1);
+}
+
+TEST_F(InstrumentOption, AFifthInstrumentIsABadOption) {
+    EXPECT_NE(run({"-itcp:127.0.0.1:1", "-itcp:127.0.0.1:2", "-itcp:127.0.0.1:3", "-itcp:127.0.0.1:4",
+                   "-itcp:127.0.0.1:5"},
+                  {{pc::key::Esc, 100}}),
+              0);
+}

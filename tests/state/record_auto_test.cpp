@@ -37,22 +37,23 @@ protected:
 }  // namespace
 
 TEST_F(AutoRecord, AnAutoRunAndAVerificationAreOneLineEachWithReadingTargetAndOutcome) {
-    alignrecord.autoRun({{"General Alignment", "TX Power", 2, -1, 128, 137, true}, "50.2 W", "50.0 +/- 1.0 W", 6, "", 7});
+    alignrecord.autoRun({{"General Alignment", "TX Power", 2, -1, 128, 137, true}, "50.2 W", "50.0 +/- 1.0 W", 6, "", 7, "N1913A + N5181A"});
     alignrecord.autoRun(
         {{"TX Deviation", "DTMF Deviation", 1, 0, 40, 255, true}, "2.31 kHz", "2.50 +/- 0.10 kHz", 9,
-         "target not reached"});
-    alignrecord.autoRun({{"Receive", "Squelch", 0, 1, 90, 90, true}, "", "open", 2, "stopped"});
-    alignrecord.verified({"General Alignment", "TX Power", 2, -1, 137, 137, true}, "50.1 W", "50.0 +/- 1.0 W", "pass");
+         "target not reached", -1, ""});
+    alignrecord.autoRun({{"Receive", "Squelch", 0, 1, 90, 90, true}, "", "open", 2, "stopped", -1, ""});
+    alignrecord.verified({"General Alignment", "TX Power", 2, -1, 137, 137, true}, "50.1 W", "50.0 +/- 1.0 W", "pass",
+                         "Sim");
     alignrecord.verified({"Receive", "Squelch", 0, 1, 87, 87, true}, "closed", "open", "fail");
     alignrecord.verified({"Receive", "Tune", 2, -1, 40, 40, true}, "", "max dB", "stopped: the instrument has gone");
     EXPECT_EQ(lines_after_start(),
               "2026-12-23 14:20:35  auto       General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, "
-              "target 50.0 +/- 1.0 W, 6 steps, 7 readings\n"
+              "target 50.0 +/- 1.0 W, 6 steps, 7 readings, by N1913A + N5181A\n"
               "2026-12-23 14:20:35  auto       TX Deviation, DTMF Deviation, High, Narrow,  40 -> 255, 2.31 kHz, "
               "target 2.50 +/- 0.10 kHz, 9 steps, target not reached\n"
               "2026-12-23 14:20:35  auto       Receive, Squelch, Wide,  90 ->  90, target open, 2 steps, stopped\n"
               "2026-12-23 14:20:35  verify     General Alignment, TX Power, Mid, 137, 50.1 W, "
-              "target 50.0 +/- 1.0 W, pass\n"
+              "target 50.0 +/- 1.0 W, by Sim, pass\n"
               "2026-12-23 14:20:35  verify     Receive, Squelch, Wide,  87, closed, target open, fail\n"
               "2026-12-23 14:20:35  verify     Receive, Tune, Mid,  40, target max dB, stopped: the instrument has gone\n");
 }
