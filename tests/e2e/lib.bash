@@ -447,3 +447,29 @@ $got
 expected:
 $want"
 }
+
+# ---- Automatic alignment ----
+
+# msg_line: the message line (row 24) without its trailing blanks.
+msg_line() { row 24 | sed 's/ *$//'; }
+
+# box_lines: the lines inside the framed box on the screen (the results of
+# F6 and F7), without the frame and the blanks at either end.
+box_lines() {
+  screen | awk -F'│' 'NF >= 3 { s = $2; sub(/^ /, "", s); sub(/ +$/, "", s); print s }'
+}
+
+# box_row LABEL: the box's line for the row LABEL, whose column is 15 wide
+# and a blank.
+box_row() { box_lines | awk -v p="$(printf '%-15.15s ' "$1")" 'index($0, p) == 1 { print; exit }'; }
+
+# expect_box_row LABEL ERE: the box's line for LABEL matches ERE, which says
+# what follows the label's column.
+expect_box_row() {
+  local line
+  line=$(box_row "$1")
+  [[ ${line:16} =~ ^$2$ && -n $line ]] || fail "the box's line for $1: '$line'
+box:
+$(box_lines)"
+}
+
