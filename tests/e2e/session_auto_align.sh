@@ -122,7 +122,7 @@ for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "DTMF Deviation" "5T
   [[ $line =~ ", target "[0-9.]+" +/- "[0-9.]+" kHz, "[0-9]+" steps, "[0-9]+" readings"?$ ]] || fail "TX Deviation $r: $line"
   expect_box_row "$r" "[0-9]+( -> [0-9]+)? +[0-9.]+ kHz +[0-9.]+ \+/- [0-9.]+ kHz +[0-9]+  pass"
 done
-expect_box_row "FSK Deviation" "[0-9]+ +4\.20 \+/- 0\.35 kHz +skipped"
+expect_box_row "FSK Deviation" "[0-9]+ +4\.20 \+/- 0\.45 kHz +skipped"
 box_lines | grep -A1 "^FSK Deviation " | tail -1 | grep -qx "  choose the FSK rate first (RETURN): Off sends no FSK" ||
   fail "no reason under FSK: $(box_lines)"
 expect_box_row "MIC Sens. High" "[0-9]+ +no target"
