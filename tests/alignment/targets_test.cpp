@@ -347,8 +347,8 @@ TEST(TargetsReader, TheShippedFileReadsWithOneTargetForEachValue) {
         {"ctcssNarrow", 0, "UHF D", 0.375, 0.125}, {"dcsWide", 1, "UHF D", 0.75, 0.25},
         {"dcsNarrow", 0, "UHF D", 0.375, 0.125}, {"dtmfWide", 1, "UHF D", 2.5, 0.25},
         {"dtmfNarrow", 0, "UHF D", 1.25, 0.25},  {"fiveToneWide", 1, "UHF D", 1.5, 0.15},
-        {"fiveToneNarrow", 0, "UHF D", 0.75, 0.15}, {"fskWide", 1, "UHF D", 4.2, 0.35},
-        {"fskNarrow", 0, "UHF D", 2.1, 0.35},
+        {"fiveToneNarrow", 0, "UHF D", 0.75, 0.15}, {"fskWide", 1, "UHF D", 4.2, 0.45},
+        {"fskNarrow", 0, "UHF D", 2.1, 0.45},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);

@@ -30,10 +30,12 @@ SESSION="talvo-e2e-$$"
 SIM_PID=""
 export TMUX_TMPDIR="$E2E_DIR"
 
+# E2E_KEEP=1 keeps the test's directory (the frame logs, the work directory
+# with its record) for a look after a failure; its name is printed.
 e2e_cleanup() {
   tmux kill-server 2>/dev/null || true
   [ -n "$SIM_PID" ] && kill "$SIM_PID" 2>/dev/null || true
-  rm -rf "$E2E_DIR"
+  if [ "${E2E_KEEP:-0}" = 1 ]; then echo "kept: $E2E_DIR" >&2; else rm -rf "$E2E_DIR"; fi
 }
 trap e2e_cleanup EXIT
 
@@ -43,6 +45,10 @@ fail() {
   tmux capture-pane -p -t "$SESSION" >&2 2>/dev/null || true
   local log=${SIM_LOG:-$E2E_DIR/sim.log}
   if [ -f "$log" ]; then echo "---- radio log (tail) ----" >&2; tail -20 "$log" >&2; fi
+  local rec
+  for rec in "$E2E_DIR"/work/records/*.log; do
+    [ -f "$rec" ] && { echo "---- record $(basename "$rec") (tail) ----" >&2; tail -20 "$rec" >&2; }
+  done
   exit 1
 }
 
@@ -447,4 +453,63 @@ expect_record() {
 $got
 expected:
 $want"
+}
+
+# ---- Automatic alignment ----
+
+# msg_line: the message line (row 24) without its trailing blanks.
+msg_line() { row 24 | sed 's/ *$//'; }
+
+# box_lines: the lines inside the framed box on the screen (the results of
+# F6 and F7), without the frame and the blanks at either end.
+box_lines() {
+  screen | awk -F'│' 'NF >= 3 { s = $2; sub(/^ /, "", s); sub(/ +$/, "", s); print s }'
+}
+
+# box_row LABEL: the box's line for the row LABEL, whose column is 15 wide
+# and a blank.
+box_row() { box_lines | awk -v p="$(printf '%-15.15s ' "$1")" 'index($0, p) == 1 { print; exit }'; }
+
+# expect_box_row LABEL ERE: the box's line for LABEL matches ERE, which says
+# what follows the label's column.
+expect_box_row() {
+  local line
+  line=$(box_row "$1")
+  [[ ${line:16} =~ ^$2$ && -n $line ]] || fail "the box's line for $1: '$line'
+box:
+$(box_lines)"
+}
+
+# PTT as the technician works it: the simulator's SIGUSR1 keys the radio and
+# SIGUSR2 releases it.  PTT_HELD says what was done last (the simulator starts
+# with it held when given --ptt held).
+PTT_HELD=0
+ptt_key() { kill -USR1 "$SIM_PID"; PTT_HELD=1; }
+ptt_release() { kill -USR2 "$SIM_PID"; PTT_HELD=0; }
+
+# answer_ptt: does what the message line asks of PTT, once for each time it
+# asks (a carrier lost asks again).
+PTT_ASKED=""
+answer_ptt() {
+  local m
+  m=$(msg_line)
+  case $m in
+    *": Press and hold PTT"* | *": carrier lost. Press and hold PTT"*)
+      if [ "$PTT_ASKED" != "$m" ] || ((!PTT_HELD)); then ptt_key; fi ;;
+    *": release PTT"*)
+      if [ "$PTT_ASKED" != "$m" ] || ((PTT_HELD)); then ptt_release; fi ;;
+    *) m="" ;;
+  esac
+  PTT_ASKED=$m
+}
+
+# run_done: answers PTT; whether the results box of F6 or F7 is up.
+run_done() {
+  answer_ptt
+  box_lines | grep -q "^   Press any key$"
+}
+
+# wait_results SECONDS: until F6's or F7's box is up, PTT answered meanwhile.
+wait_results() {
+  poll_until "$1" run_done || fail "waited $1s for the results of the run"
 }

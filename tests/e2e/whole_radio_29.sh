@@ -1,0 +1,4 @@
+#!/usr/bin/env bash
+# Unit 29 (UHF D) aligned on every screen, channel and bandwidth, then verified.
+source "$(dirname "$0")/whole_radio.bash"
+whole_radio 29
