@@ -52,6 +52,11 @@ class MidChannelScreen : public alignScreen {
 protected:
     using alignScreen::alignScreen;
 
+    // The automatic alignment sending the middle channel's value as it
+    // stands (before it reads, or verifies): the three channels and the
+    // narrow values go out as they are, nothing worked out anew.
+    static bool resent(const Act& a, int16_t before) { return a.how == kSet && a.to == before; }
+
     template <class Send>
     void sendThreeChannels(Act& a, Send&& send) {
         for (int c : {1, 3, 2}) {
@@ -99,7 +104,7 @@ private:
         const radioValue& pwr = radio_value(valueId::txPwrHigh);
         Channels before = copy(d_.txPwrHigh);
         if (!change(d_.txPwrHigh[1], 1, a, pwr)) return;
-        carryOver(d_.txPwrHigh, txPwrHighDef, pwr.max);
+        if (!resent(a, before[1])) carryOver(d_.txPwrHigh, txPwrHighDef, pwr.max);
         sendThreeChannels(a, [&](int i) { sendValue(a, 1, pwr, before[i]); });
     }
     void maxDeviation(Act& a) {
@@ -108,8 +113,10 @@ private:
         const radioValue& narrow = radio_value(valueId::maxNarrow);
         Channels wideBefore = copy(d_.maxWide), narrowBefore = copy(d_.maxNarrow);
         if (!change(d_.maxWide[1], 2, a, wide)) return;
-        carryOver(d_.maxWide, maxWideDef, wide.max);
-        followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, narrow.max);
+        if (!resent(a, wideBefore[1])) {
+            carryOver(d_.maxWide, maxWideDef, wide.max);
+            followNarrow(d_.maxNarrow, d_.maxWide, kMaxNarrowGap, narrow.max);
+        }
         sendThreeChannels(a, [&](int i) {
             sendValue(a, 2, wide, wideBefore[i]);
             sendValue(a, 2, narrow, narrowBefore[i]);
@@ -168,8 +175,10 @@ private:
         int16_t(&narrow)[3] = d_.*narrowV.three;
         Channels wideBefore = copy(wide), narrowBefore = copy(narrow);
         if (!change(wide[1], row, a, wideV)) return;
-        carryOver(wide, def, wideV.max);
-        followNarrow(narrow, wide, kToneNarrowGap, narrowV.max);
+        if (!resent(a, wideBefore[1])) {
+            carryOver(wide, def, wideV.max);
+            followNarrow(narrow, wide, kToneNarrowGap, narrowV.max);
+        }
         sendThreeChannels(a, [&](int i) {
             sendValue(a, row, wideV, wideBefore[i]);
             sendValue(a, row, narrowV, narrowBefore[i]);

@@ -95,10 +95,30 @@ SearchResult search_target(int lo, int hi, int start, double target, double tol,
                           std::to_string(best));
     };
 
+    // Within tolerance, but in its outer half: a step either way may come
+    // nearer the target, which leaves the meter's noise room when the value
+    // is verified (the steps allowing).
+    auto reached = [&](int v, double rv) {
+        for (int turn = 0; turn < 2 && std::fabs(err_of(rv)) > tol / 2; ++turn) {
+            int nearer = v;
+            double nearer_r = rv;
+            for (int n : {v - 1, v + 1}) {
+                double rn;
+                if (n < lo || n > hi || !p.take(n, rn)) continue;
+                if (std::fabs(err_of(rn)) < std::fabs(err_of(nearer_r))) nearer = n, nearer_r = rn;
+            }
+            if (p.failed()) return finish(p, Outcome::kFailed, v, rv, "");
+            if (nearer == v) break;
+            v = nearer;
+            rv = nearer_r;
+        }
+        return finish(p, Outcome::kReached, v, rv, "within tolerance");
+    };
+
     double r;
     if (!p.take(start, r)) return finish(p, Outcome::kFailed, start, 0, "");
     note(start, r);
-    if (near_enough(r)) return finish(p, Outcome::kReached, start, r, "within tolerance");
+    if (near_enough(r)) return reached(start, r);
     if (lo == hi) return not_reached("the value has no room to move");
 
     // The two latest points give the secant; a point either side of the
@@ -116,7 +136,7 @@ SearchResult search_target(int lo, int hi, int start, double target, double tol,
     for (;;) {
         if (!p.take(v2, r2)) break;
         note(v2, r2);
-        if (near_enough(r2)) return finish(p, Outcome::kReached, v2, r2, "within tolerance");
+        if (near_enough(r2)) return reached(v2, r2);
         if (err_of(r2) < 0) {
             have_below = true;
             below = v2;

@@ -472,3 +472,30 @@ TEST_F(AutoScreen, KeysTypedDuringARunComeAfterIt) {
     EXPECT_EQ(allradiodata.txPwrHigh[1], 160);
     EXPECT_EQ(allradiodata.maxWide[1], dev + 1);
 }
+
+// F7 on General sends the middle channel's values as they stand: the high
+// and low channels, aligned on TX Power meanwhile, and the narrow maximum
+// deviation keep theirs.
+TEST_F(AutoScreen, F7OnGeneralChangesNoValueOfAnyChannel) {
+    FakeScpi scpi(monitor());
+    connect(scpi,
+            "general \"TX Power\" U 40 1.0 W power\n"
+            "deviation \"Max. Deviation\" * 5.0 0.1 kHz deviation tone_hz=1000 level_v=0.05 bw=wide\n");
+    int16_t power[3] = {111, 160, 99};
+    std::copy(power, power + 3, allradiodata.txPwrHigh);
+    allradiodata.maxWide[1] = 90;
+    allradiodata.maxNarrow[0] = 33;
+    const allRadioData before = allradiodata;
+    later(F7);
+    later(Space);
+    later(Esc);
+    editGeneral();
+    EXPECT_TRUE(testing_talvo::shown(pc, "General Alignment, Wide: 2 of 2 rows pass"));
+    EXPECT_EQ(std::vector<int16_t>(allradiodata.txPwrHigh, allradiodata.txPwrHigh + 3),
+              std::vector<int16_t>(power, power + 3));
+    EXPECT_EQ(allradiodata.maxNarrow[0], 33);
+    EXPECT_EQ(std::vector<int16_t>(allradiodata.maxWide, allradiodata.maxWide + 3),
+              std::vector<int16_t>(before.maxWide, before.maxWide + 3));
+    EXPECT_EQ(std::vector<int16_t>(allradiodata.maxNarrow, allradiodata.maxNarrow + 3),
+              std::vector<int16_t>(before.maxNarrow, before.maxNarrow + 3));
+}

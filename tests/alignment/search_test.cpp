@@ -92,6 +92,22 @@ TEST(TargetSearch, ATargetAlreadyMetTakesOneReadingAndNoStep) {
     EXPECT_EQ(b.probed, std::vector<int>{160});
 }
 
+// A 16-level signalling deviation, 0.42 kHz a level: level 6 reads 2.52, 7
+// reads 2.94.  Started at 7, the edge of 2.5 +/- 0.45, the search comes a
+// level nearer, so that the meter's noise cannot make a verify fail.
+TEST(TargetSearch, AReadingInTheToleranceOuterHalfIsTakenNearerWhenAStepAllows) {
+    Bench b([](int v) { return 0.42 * v; }, 0, 15);
+    SearchResult r = search_target(0, 15, 7, 2.5, 0.45, b.probe());
+    EXPECT_TRUE(r.reached()) << r.reason;
+    EXPECT_EQ(r.value, 6);
+    EXPECT_NEAR(r.reading, 2.52, 1e-9);
+    EXPECT_EQ(b.probed, (std::vector<int>{7, 6, 8})) << "the value and its neighbours";
+    // Already in the inner half: no more readings.
+    Bench c([](int v) { return 0.42 * v; }, 0, 15);
+    EXPECT_EQ(search_target(0, 15, 6, 2.5, 0.45, c.probe()).value, 6);
+    EXPECT_EQ(c.probed, std::vector<int>{6});
+}
+
 TEST(TargetSearch, AnUnreachableTargetStopsAtTheBestValueAtTheLimitWithTargetNotReached) {
     Bench b(power);  // at most 80 W
     SearchResult r = search_target(0, 255, 100, 95.0, 1.0, b.probe());
