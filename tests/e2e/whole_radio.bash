@@ -11,7 +11,10 @@
 # at once, so they are run once, on Mid; the screens after them align each
 # channel's own value.  One unit takes about 250 s, most of it the radio's
 # frames (a General step is six).  Each screen is done on all its channels before the
-# next, as the menu orders them.
+# next, as the menu orders them.  The squelch is one value for all three
+# channels, and a unit's squelch may open a step apart from one channel to
+# another: Receive does the Mid channel last, so that the squelch is left
+# aligned (and verified last) where General aligns it.
 #
 # Sourced by one script a unit (whole_radio_<seed>.sh), which calls
 # whole_radio SEED.
@@ -26,7 +29,7 @@ WHOLE_SCREENS=(
   "Tone Alignment|M-g Down Enter|DCS  Deviation|Mid|Wide|2|0"
   "TX Power|M-a Enter|High Power|High Mid Low|Wide|1|0"
   "TX Deviation|M-a Down Enter|DTMF Deviation|High Mid Low|Wide Narrow|6|2"
-  "Receive|M-a Down Down Enter|Line Out|High Mid Low|Wide Narrow|2|0"
+  "Receive|M-a Down Down Enter|Line Out|High Low Mid|Wide Narrow|2|0"
 )
 # The rows with a target over all screens, channels and bandwidths.
 WHOLE_ROWS=$((4 + 2 + 3 * 1 + 3 * 2 * 6 + 3 * 2 * 2))
