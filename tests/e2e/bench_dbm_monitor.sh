@@ -7,34 +7,9 @@
 # in its unit (a deviation the profile reads in dB) is refused at the start
 # naming both units, and nothing goes to the radio or to the monitor.
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/instruments.bash"
 
 msg() { row 24; }
-value_of() { screen | sed -n "s/.*$1  *\([0-9][0-9]*\).*/\1/p" | head -1; }
-
-# scpi LINE: sends LINE on the test's own connection to the monitor (fd 3),
-# prints its one-line reply.
-scpi() {
-  local reply
-  printf '%s\n' "$1" >&3
-  IFS= read -r -t 3 reply <&3 || fail "no reply from the monitor to: $1"
-  printf '%s\n' "${reply%$'\r'}"
-}
-# fresh_power: the transmitter's power as the monitor reads it in dBm now,
-# past readings still settling from TALVO's last step (marked stale with
-# -230, which is taken off the shared error queue again).
-fresh_power() {
-  local r i
-  for ((i = 0; i < 40; i++)); do
-    r=$(scpi "MEAS:TX:POW?;SYST:ERR?")
-    case $r in
-      *';0,"No error"') echo "${r%%;*}"; return 0 ;;
-      *';-230,'*) sleep 0.05 ;;
-      *) fail "the monitor's reply: $r" ;;
-    esac
-  done
-  fail "every power reading stale for 2 s"
-}
-within() { awk -v w="$1" -v lo="$2" -v hi="$3" 'BEGIN { exit !(w >= lo && w <= hi) }'; }
 
 # The workshop's profile for its dBm monitor, beside TALVO.CFG: looked in
 # before the shipped one, which reads the same *IDN? in W.
@@ -70,7 +45,7 @@ unit  = dB
 EOF
 
 e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed 11 --monitor-dialect dbm
-exec 3<>"/dev/tcp/127.0.0.1/${MONITOR##*:}"
+monitor_open
 
 e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
 connect 5
@@ -95,7 +70,7 @@ shown=$(echo "$line" | sed -n 's/^ *TX Power, Wide \([0-9.]*\) W.*/\1/p')
 within "$shown" 39.0 41.0 || fail "F5 says $shown W"
 
 # What the unit transmits, read apart from TALVO: dBm converted to W.
-dbm=$(fresh_power)
+dbm=$(fresh "MEAS:TX:POW?")
 [[ $dbm =~ ^0,([0-9]+\.[0-9]+)$ ]] || fail "the monitor's power: $dbm"
 watts=$(awk -v d="${BASH_REMATCH[1]}" 'BEGIN { printf "%.2f", 10 ^ (d / 10) / 1000 }')
 echo "the unit at $after: ${BASH_REMATCH[1]} dBm = $watts W"
