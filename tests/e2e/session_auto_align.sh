@@ -64,7 +64,7 @@ wait_for "TX Power         60 " 15
 sleep 1.5
 log_mark
 keys F5
-wait_for "TX Power, Wide: value 60: " 30
+wait_for "TX Power, Wide: reading at 60: " 30
 keys Escape
 wait_for "TX Power, Wide: stopped, back at 60" 30
 [ "$(value_of "TX Power")" = 60 ] || fail "after Esc the row shows $(value_of "TX Power")"
@@ -74,7 +74,7 @@ frames_since | tail -1 | grep -q "^C4 00 03 01 3C" || fail "the last frame is no
 # technician keys the radio for the transmitter's rows and releases it for
 # the squelch rows when asked (the simulator's PTT signals).  The results
 # stay in a box until a key; the message line keeps the count.
-HEADER="Row             Value      Reading    Target            Steps  Result"
+HEADER="Row             Value      Reading   Target              Steps  Result"
 keys F6
 wait_for "SQ Wide, Wide: release PTT" 180
 kill -USR2 "$SIM_PID"
@@ -119,7 +119,7 @@ box_lines | head -1 | grep -qx "TX Deviation, Wide: 5 of 6 rows aligned" || fail
 for r in "Max. Deviation" "CTCSS Deviation" "DCS Deviation" "DTMF Deviation" "5TOne Deviation"; do
   line=$(grep "  auto       TX Deviation, $r, " "$log" | tail -1)
   [ -n "$line" ] || fail "no auto line for $r"
-  [[ $line =~ ", target "[0-9.]+" +/- "[0-9.]+" kHz, "[0-9]+" steps, "[0-9]+" readings"?$ ]] || fail "TX Deviation $r: $line"
+  [[ $line =~ ", target "[0-9.]+" +/- "[0-9.]+" kHz, "[0-9]+" steps, "[0-9]+" readings"?(", by "[^,]+)?$ ]] || fail "TX Deviation $r: $line"
   expect_box_row "$r" "[0-9]+( -> [0-9]+)? +[0-9.]+ kHz +[0-9.]+ \+/- [0-9.]+ kHz +[0-9]+  pass"
 done
 expect_box_row "FSK Deviation" "[0-9]+ +4\.20 \+/- 0\.45 kHz +skipped"
