@@ -306,8 +306,10 @@ Status Session::prepare(Measure m, const Options& options, double freq_hz, const
         } else if (unit == "-") {
             return fail(Fault::kRefused, "the target gives no unit, and " + what + " in " + unit_name(spec.unit));
         } else if (!unit_of(unit, p.to) || !convertible(spec.unit, p.to)) {
-            return fail(Fault::kRefused, "the target is in " + unit + ", and " + what + " in " + unit_name(spec.unit) +
-                                             ": the one cannot be given as the other");
+            // The units first, so that the message line shows them whatever
+            // the profile's name.
+            return fail(Fault::kRefused, measure_name(m) + std::string(" in ") + unit_name(spec.unit) +
+                                             " cannot give the target's " + unit + " (" + profile_.name + ")");
         } else {
             p.convert = true;
         }

@@ -91,11 +91,13 @@ keys Down
 wait_for "Inject 1KHz 50mV, press PTT & adjust 5KHz dev."
 log_mark
 keys F5
-wait_for "Max. Deviation, Wide: the target is in kHz" 10
+wait_for "Max. Deviation, Wide: deviation in dB cannot give" 10
 line=$(msg)
 echo "refused: $line"
-refusal="Max. Deviation, Wide: the target is in kHz, and Monitor in dBm reads deviation in dB: the one cannot be given as the other"
-[[ $line == "${refusal:0:40}"* ]] || fail "the refusal on the message line: $line"
+refusal="Max. Deviation, Wide: deviation in dB cannot give the target's kHz (Monitor in dBm)"
+# Both units on the message line: they come before the profile's name.
+[[ $line == "Max. Deviation, Wide: deviation in dB cannot give the target's kHz"* ]] ||
+  fail "the refusal on the message line: $line"
 poll_until 5 grep -qF -- "refused: $refusal" "$log" || fail "the record has no refusal: $(tail -2 "$log")"
 grep -F -- "refused: $refusal" "$log" | grep -q "  auto       General Alignment, Max. Deviation, Mid, Wide,  *\([0-9]*\) ->  *\1, target 5.00 +/- 0.10 kHz, 0 steps, 0 readings, refused" ||
   fail "the refused run's record: $(grep -F "refused" "$log")"

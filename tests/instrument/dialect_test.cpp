@@ -236,9 +236,9 @@ TEST(InstrumentDialect, ATargetUnitTheSectionCannotReachIsRefusedNamingBothAndNo
         const char* unit;
         const char* text;
     } refused[] = {
-        {Measure::kPower, "kHz", "the target is in kHz, and Meter reads power in dBm: the one cannot be given as the other"},
-        {Measure::kPower, "dB", "the target is in dB, and Meter reads power in dBm: the one cannot be given as the other"},
-        {Measure::kPower, "%", "the target is in %, and Meter reads power in dBm: the one cannot be given as the other"},
+        {Measure::kPower, "kHz", "power in dBm cannot give the target's kHz (Meter)"},
+        {Measure::kPower, "dB", "power in dBm cannot give the target's dB (Meter)"},
+        {Measure::kPower, "%", "power in dBm cannot give the target's % (Meter)"},
         {Measure::kPower, "-", "the target gives no unit, and Meter reads power in dBm"},
     };
     for (const Case& c : refused) {
