@@ -25,7 +25,8 @@ std::string hp8903_number(double v) {
     int e = static_cast<int>(std::floor(std::log10(std::fabs(v)))) - 4;
     long digits = std::lround(std::fabs(v) / std::pow(10.0, e));
     if (digits >= 100000) digits /= 10, ++e;  // 99999.5 rounds up a decade
-    char buf[32];
+    // Room for any long and int, so that no digit can be cut.
+    char buf[64];
     std::snprintf(buf, sizeof buf, "%c%05ldE%c%02d", v < 0 ? '-' : '+', digits, e < 0 ? '-' : '+', std::abs(e));
     return buf;
 }
