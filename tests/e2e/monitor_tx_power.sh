@@ -5,6 +5,7 @@
 # stale on the error queue); the monitor answers *IDN? and refuses a host off
 # the loopback; and the simulator stays idle while a client is connected.
 source "$(dirname "$0")/lib.bash"
+source "$(dirname "$0")/instruments.bash"
 
 SETTLE=250
 
@@ -32,27 +33,6 @@ sim_with_monitor() {
   fail "no free port found"
 }
 
-# scpi LINE: sends LINE to the monitor, prints its one-line reply.
-scpi() {
-  local reply
-  printf '%s\n' "$1" >&3
-  IFS= read -r -t 3 reply <&3 || fail "no reply from the monitor to: $1"
-  printf '%s\n' "${reply%$'\r'}"
-}
-
-# fresh QUERY: one reading that is not stale; waits past stale ones.
-fresh() {
-  local r i
-  for ((i = 0; i < 40; i++)); do
-    r=$(scpi "$1;SYST:ERR?")
-    case $r in
-      *';0,"No error"') echo "${r%%;*}"; return 0 ;;
-      *';-230,'*) sleep 0.05 ;;
-      *) fail "monitor's reply: $r" ;;
-    esac
-  done
-  fail "every reading of $1 stale for 2 s"
-}
 
 # A host off the loopback is refused, by name.
 if "$SIM" --monitor tcp:192.168.1.20:5025 >/dev/null 2>"$E2E_DIR/refused.err"; then
