@@ -33,8 +33,8 @@ const screenRow kTxDevRows[] = {
 };
 }  // namespace
 
-const screenTable powerScreen = {"power", kPowerRows, 22, rowsOn::kTestChannel};
-const screenTable txDevScreen = {"deviation", kTxDevRows, 39, rowsOn::kTestChannel};
+const screenTable powerScreen = {"power", kPowerRows, 22, rowsOn::kTestChannel, "TX Power"};
+const screenTable txDevScreen = {"deviation", kTxDevRows, 39, rowsOn::kTestChannel, "TX Deviation"};
 
 namespace {
 // The channel's frequency after the screen's name, as its title.
@@ -58,10 +58,15 @@ private:
 };
 }  // namespace
 
-void editAdvPower() {
+madeScreen makePower(allRadioData& d) {
     char title[32];
-    channelTitle(title, "TX Power ", allradiodata);
-    PowerScreen(allradiodata).run(title, "TX Power");
+    channelTitle(title, "TX Power ", d);
+    return {std::make_unique<PowerScreen>(d), title};
+}
+
+void editAdvPower() {
+    madeScreen s = makePower(allradiodata);
+    s.screen->run(s.title.c_str());
 }
 
 namespace {
@@ -287,8 +292,13 @@ private:
 };
 }  // namespace
 
-void editAdvTxDev() {
+madeScreen makeTxDev(allRadioData& d) {
     char title[32];
-    channelTitle(title, "TX DEvaition ", allradiodata);
-    TxDevScreen(allradiodata).run(title, "TX Deviation");
+    channelTitle(title, "TX DEvaition ", d);
+    return {std::make_unique<TxDevScreen>(d), title};
+}
+
+void editAdvTxDev() {
+    madeScreen s = makeTxDev(allradiodata);
+    s.screen->run(s.title.c_str());
 }

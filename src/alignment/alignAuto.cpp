@@ -10,6 +10,7 @@
 #include "alignment/autoAlign.h"
 #include "alignment/benchInstrument.h"
 #include "alignment/targetValues.h"
+#include "link/radio_link.h"
 #include "link/tuneDataFormat.h"
 #include "pc/pc.h"
 #include "state/globals.h"
@@ -144,6 +145,37 @@ void alignScreen::restoreBand(int16_t wide) {
     if (!toChannel(a) || a.givenUp) d_.wide = was;  // the radio was not switched back
 }
 
+alignScreen::RowRun alignScreen::autoRun(int row, bool verify, autoAlign& runner, const std::string& point) {
+    RowRun rr;
+    // A row that switches the bandwidth (SQ Narrow) leaves it as it found it.
+    const int16_t wideBefore = d_.wide;
+    autoRow r;
+    const bool steps = describe(row, r);
+    r.point = point;
+    rr.name = r.name();
+    rr.what = bound_.what;
+    rr.target = targetOf(band_name());
+    if (bound_.value) rr.value = *bound_.value;
+    if (!steps) {
+        if (bound_.why) {
+            rr.kind = RowRun::kSkipped;
+            rr.why = bound_.why;
+            recordRun(row, rr.target, autoOutcome{}, verify, true);
+        }
+        return rr;
+    }
+    if (!rr.target) {
+        rr.kind = RowRun::kNoTarget;
+        return rr;
+    }
+    rr.kind = RowRun::kRan;
+    double freq_hz = d_.chFreq[chIndex(d_.channel)] * 1e6;
+    rr.o = verify ? runner.verify(r, *rr.target, freq_hz) : runner.align(r, *rr.target, freq_hz);
+    restoreBand(wideBefore);
+    recordRun(row, rr.target, rr.o, verify);
+    return rr;
+}
+
 void alignScreen::autoKey(uint16_t key) {
     const bool verify = key == pc::key::F7;
     std::string why;
@@ -170,8 +202,6 @@ void alignScreen::autoKey(uint16_t key) {
     std::vector<RowResult> results;
     for (int row : rows) {
         const std::string lab = label(row);
-        // A row that switches the bandwidth (SQ Narrow) leaves it as it found it.
-        const int16_t wideBefore = d_.wide;
         // An Esc typed as the run goes from one row to the next stops it too.
         if (bench.esc_pending()) {
             last = std::string(name_) + ": stopped before " + lab;
@@ -179,36 +209,29 @@ void alignScreen::autoKey(uint16_t key) {
             stopped = true;
             break;
         }
-        autoRow r;
-        const bool steps = describe(row, r);
-        const instrument::Target* t = targetOf(band);
-        if (!steps) {
-            if (bound_.why) {
-                ++asked;
-                last = lab + ": " + bound_.why;
-                if (first_miss.empty()) first_miss = last;
-                results.push_back({lab, std::to_string(*bound_.value), "", t ? target_with_unit(*t) : "", "",
-                                   "skipped", bound_.why});
-                recordRun(row, t, autoOutcome{}, verify, true);
-            }
+        RowRun rr = autoRun(row, verify, runner);
+        const instrument::Target* t = rr.target;
+        if (rr.kind == RowRun::kNone) continue;
+        if (rr.kind == RowRun::kSkipped) {
+            ++asked;
+            last = lab + ": " + rr.why;
+            if (first_miss.empty()) first_miss = last;
+            results.push_back({lab, std::to_string(rr.value), "", t ? target_with_unit(*t) : "", "", "skipped", rr.why});
             continue;
         }
-        if (!t) {
+        if (rr.kind == RowRun::kNoTarget) {
             if (key == pc::key::F5) {
-                last = lab + ": no target for " + band + ", " + r.band + " in targets.txt";
+                last = lab + ": no target for " + band + ", " + rr.name.substr(lab.size() + 2) + " in targets.txt";
                 // What a target line for it would measure, as the table of values says.
-                if (bound_.what->measure.what)
-                    last += std::string(" (") + bound_.what->measure.what +
-                            (bound_.what->measure.unit ? std::string(", ") + bound_.what->measure.unit : "") + ")";
+                if (rr.what->measure.what)
+                    last += std::string(" (") + rr.what->measure.what +
+                            (rr.what->measure.unit ? std::string(", ") + rr.what->measure.unit : "") + ")";
             }
-            results.push_back({lab, std::to_string(r.value), "", "", "", "no target", ""});
+            results.push_back({lab, std::to_string(rr.value), "", "", "", "no target", ""});
             continue;
         }
         ++asked;
-        double freq_hz = d_.chFreq[chIndex(d_.channel)] * 1e6;
-        autoOutcome o = verify ? runner.verify(r, *t, freq_hz) : runner.align(r, *t, freq_hz);
-        restoreBand(wideBefore);
-        recordRun(row, t, o, verify);
+        const autoOutcome& o = rr.o;
         last = o.text;
         // A profile that gives no unit is said once, with the result.
         for (const std::string& n : o.notes) last = n + "; " + last;
@@ -222,7 +245,7 @@ void alignScreen::autoKey(uint16_t key) {
                       ""};
         if (!o.ok() && o.kind != autoOutcome::kCancelled) {
             std::string reason = o.text;
-            if (reason.rfind(r.name() + ": ", 0) == 0) reason.erase(0, r.name().size() + 2);
+            if (reason.rfind(rr.name + ": ", 0) == 0) reason.erase(0, rr.name.size() + 2);
             res.reason = reason;
         }
         results.push_back(res);
@@ -231,10 +254,7 @@ void alignScreen::autoKey(uint16_t key) {
         else if (first_miss.empty())
             first_miss = o.text;
         if (o.kind == autoOutcome::kFault) {
-            // The connection is closed; the next F5, F6 or F7 tries it again.
-            bench.fault();
-            zNotice notice(9, 2, warning_atr, (wrap_words(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
-            notice.wait();
+            faultNotice(o);
             stopped = true;
             break;
         }
@@ -262,6 +282,36 @@ void alignScreen::autoKey(uint16_t key) {
     menu_->hold_comment();
     // What was typed while the instrument was awaited comes after the run.
     bench.give_back_keys();
+}
+
+void alignScreen::faultNotice(const autoOutcome& o) {
+    // The connection is closed; the next F5, F6 or F7 tries it again.
+    bench.fault();
+    zNotice notice(9, 2, warning_atr, (wrap_words(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
+    notice.wait();
+}
+
+bool alignScreen::runRows(const char* title, const std::vector<int>& rows, bool verify,
+                          const std::function<std::string(size_t)>& point,
+                          const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at) {
+    open(title);
+    autoAlign runner(bench.instruments(), bench.waiter(), [this](const std::string& s) { say(s); });
+    bool stopped = false;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        // Another radio on the line: the screen closes, the cycle starts again.
+        if (the_link().other_radio() || bench.esc_pending()) {
+            stopped = true;
+            stopped_at = i;
+            break;
+        }
+        menu_->highlight(rows[i]);
+        RowRun rr = autoRun(rows[i], verify, runner, point(i));
+        format(rows[i]);
+        menu_->refresh();
+        if (!done(i, rr)) break;
+    }
+    close();
+    return !stopped;
 }
 
 void alignScreen::recordRun(int row, const instrument::Target* t, const autoOutcome& o, bool verify,

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 
+#include "alignment/screens.h"
 #include "state/alignRecord.h"
 #include "state/allRadioData.h"
 #include "link/radio.h"
@@ -48,23 +49,38 @@ alignScreen::alignScreen(const screenTable& table, allRadioData& d)
     allowed_ = zBitVec16(static_cast<uint16_t>((1u << n) - 1));
 }
 
+alignScreen::~alignScreen() = default;
+
 alignScreen::Binding alignScreen::bind(int row) {
     if (row < 1 || row > rows_.count) return {};
     const radioValue& v = rowValue(table_.rows[static_cast<size_t>(row - 1)], table_.on, d_.wide);
     return {v.field(d_, table_.on == rowsOn::kMidWide ? 1 : chIndex(d_.channel)), &v};
 }
 
-void alignScreen::run(const char* title, const char* name) {
-    name_ = name ? name : title;
-    auto message = std::make_unique<zScreenArea>(msg_spec, 0, 0);
+void alignScreen::open(const char* title) {
+    name_ = table_.title;
+    messageArea_ = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);
-    auto menu = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message.get(), nullptr, 1);
-    menu->title(title);
+    menuOwned_ = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, messageArea_.get(), nullptr, 1);
+    menuOwned_->title(title);
     // F5, F6 and F7 come back as keys the list leaves to the screen.
-    menu->pass_outside = true;
-    menu_ = menu.get();
-    message_ = message.get();
+    menuOwned_->pass_outside = true;
+    menu_ = menuOwned_.get();
+    message_ = messageArea_.get();
     start();
+}
+
+void alignScreen::close() {
+    end();
+    menu_ = nullptr;
+    message_ = nullptr;
+    menuOwned_.reset();
+    messageArea_.reset();
+}
+
+void alignScreen::run(const char* title) {
+    open(title);
+    zMenu* menu = menu_;
     for (;;) {
         // Another radio on the line: the screen closes, the cycle starts again.
         if (the_link().other_radio()) break;
@@ -83,11 +99,7 @@ void alignScreen::run(const char* title, const char* name) {
         else if (code > zMenu::kPgDnOffset && code <= zMenu::kPgDnOffset + n)
             rowAction(code - zMenu::kPgDnOffset, kDown);
     }
-    end();
-    menu_ = nullptr;
-    message_ = nullptr;
-    menu.reset();
-    message.reset();
+    close();
 }
 
 alignScreen::Act alignScreen::rowAction(int row, Change how, int16_t to) {
@@ -204,4 +216,12 @@ bool alignScreen::sendFrame(Act& a, const frames::Frame& frame) {
 
 bool alignScreen::toChannel(Act& a) {
     return command(a, [] { return the_link().tuneData.setToChFreq(); });
+}
+
+madeScreen makeScreen(const screenTable& table, allRadioData& d) {
+    if (&table == &generalScreen) return makeGeneral(d);
+    if (&table == &toneScreen) return makeTone(d);
+    if (&table == &powerScreen) return makePower(d);
+    if (&table == &txDevScreen) return makeTxDev(d);
+    return makeReceive(d);
 }

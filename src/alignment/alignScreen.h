@@ -5,10 +5,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <string>
 #include <vector>
 
+#include "alignment/autoAlign.h"
 #include "link/frames.h"
 #include "link/radio.h"
 #include "state/radioValues.h"
@@ -17,12 +20,7 @@
 class allRadioData;
 class zMenu;
 class zScreenArea;
-struct autoRow;
-struct autoOutcome;
 struct recordChange;
-namespace instrument {
-struct Target;
-}
 
 // Index 0..2 of the current test channel.
 int chIndex(int16_t channel);
@@ -49,6 +47,7 @@ struct screenTable {
     std::span<const screenRow> rows;
     int width;         // a row's text, label and value
     rowsOn on;
+    const char* title;  // as the record and the procedure name the screen ("TX Deviation")
 };
 
 // A row's label, as the table of values names it.
@@ -82,14 +81,42 @@ public:
     };
 
     alignScreen(const screenTable& table, allRadioData& d);
-    virtual ~alignScreen() = default;
+    virtual ~alignScreen();
 
     static constexpr int kLabelWidth = 17;  // a row's text before its value
 
     // Formats the rows, opens the list with its title, runs start(), serves
     // row actions until the technician leaves, runs end() and closes.  The
-    // alignment record names the screen `name` (the title when none).
-    void run(const char* title, const char* name = nullptr);
+    // alignment record names the screen by its table's title.
+    void run(const char* title);
+
+    // What became of a row run automatically: F5, a row of F6 or F7, a point
+    // of the procedure.
+    struct RowRun {
+        enum Kind {
+            kNone,      // the row steps no value and is not measured (Volume on a screen without it)
+            kRan,       // `o` says how it went
+            kSkipped,   // it cannot be measured as it stands: `why`
+            kNoTarget,  // no line in targets.txt
+        };
+        Kind kind = kNone;
+        autoOutcome o;
+        const instrument::Target* target = nullptr;
+        const radioValue* what = nullptr;
+        int16_t value = 0;  // before the run, as the screen shows it
+        const char* why = nullptr;
+        std::string name;   // as the messages name it: "TX Power, Wide"
+    };
+
+    // Opens the screen as run() does, runs `rows` one after the other as F5
+    // runs a row and closes it.  `point(i)` leads the message line for the
+    // i-th row ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow");
+    // `done(i, run)` hears how each went and says whether to go on.  False
+    // when an Esc typed between two rows stopped it (before row i, which
+    // `stopped_at` gets).
+    bool runRows(const char* title, const std::vector<int>& rows, bool verify,
+                 const std::function<std::string(size_t)>& point,
+                 const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at);
 
 protected:
     // Prints row's value into its row text; rows outside the list change
@@ -191,6 +218,18 @@ private:
 
     // F5 (the highlighted row), F6 (every row with a target), F7 (verify them).
     void autoKey(uint16_t key);
+    // One row run automatically with `runner`: the row's known state, the
+    // search or the check, its bandwidth put back, its record line; `point`
+    // leads its messages when it is a point of the procedure.
+    RowRun autoRun(int row, bool verify, autoAlign& runner, const std::string& point = "");
+    // The list opened on the message line, as run() and runRows() show it,
+    // and its start(); close() runs end() and takes both away.
+    void open(const char* title);
+    // An instrument's fault in a run: told until a key; the instrument is closed.
+    void faultNotice(const autoOutcome& o);
+    void close();
+    std::unique_ptr<zScreenArea> messageArea_;
+    std::unique_ptr<zMenu> menuOwned_;
     // What an automatic run needs of a row (bound_ is its binding): false
     // when it steps no value as it stands (bound_.why says why, when it could).
     bool describe(int row, autoRow& r);

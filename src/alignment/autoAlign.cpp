@@ -16,6 +16,7 @@ namespace {
 // How often the instrument is asked for a carrier while the technician keys.
 constexpr int kCarrierPollMs = 200;
 const char kEscStops[] = "   <Esc> stops";
+constexpr size_t kLineWidth = 80;  // the message line
 
 int decimals(const Target& t) { return t.kind == Target::kValue && t.tol >= 1 ? 1 : 2; }
 
@@ -37,7 +38,6 @@ std::string plural(int n, const char* one, const char* many) { return std::to_st
 }  // namespace
 
 std::string autoAlign::fit(std::string s) {
-    constexpr size_t kLineWidth = 80;
     if (s.size() > kLineWidth) s.resize(kLineWidth);
     return s;
 }
@@ -83,13 +83,13 @@ public:
     // line asks what the profile cannot give), then the row's own state with
     // its value as the screen shows it.
     bool start(double freq_hz) {
-        a_.say_(fit(row_.name() + ": setting up ..." + kEscStops));
+        tell("setting up ...");
         Status s = begin(freq_hz);
         if (!s.ok()) {
             failed(s);
             return false;
         }
-        a_.say_(fit(row_.name() + ": sending " + std::to_string(row_.value) + " ..." + kEscStops));
+        tell("sending " + std::to_string(row_.value) + " ...");
         autoRow::Stepped got = row_.step(row_.value);
         if (got != autoRow::kTaken) {
             // What the radio holds is not known: nothing more is sent.
@@ -125,14 +125,17 @@ public:
             last_ = a_.bench_.stepped(t_.measure);
             if (!last_.ok()) return {false, 0, last_.text};
         }
-        a_.say_(fit("Measuring " + row_.name() + " at " + std::to_string(v) + " ..." + kEscStops));
+        if (row_.point.empty())
+            a_.say_(fit("Measuring " + row_.name() + " at " + std::to_string(v) + " ..." + kEscStops));
+        else
+            tell("measuring at " + std::to_string(v) + " ...");
         double x = 0;
         last_ = reading(x);
         if (!last_.ok()) return {false, 0, last_.text};
         ++o.readings;
-        a_.say_(fit(row_.name() + ": " + (o.steps ? "step " + std::to_string(o.steps) : std::string("reading")) +
-                    " at " + std::to_string(v) + ": " + reading_words(x, t_) + " (" + target_words(t_) + ")" +
-                    kEscStops));
+        o.history.emplace_back(v, x);
+        tell((o.steps ? "step " + std::to_string(o.steps) : std::string("reading")) + " at " + std::to_string(v) +
+             ": " + reading_words(x, t_) + " (" + target_words(t_) + ")");
         return {true, x, ""};
     }
 
@@ -188,6 +191,18 @@ public:
     }
 
 private:
+    // On the message line: the row's name (or the point) and what the run is
+    // doing; Esc's hint where it fits.
+    void tell(const std::string& what) {
+        if (row_.point.empty()) {
+            a_.say_(fit(row_.name() + ": " + what + kEscStops));
+            return;
+        }
+        std::string s = row_.point + ": " + what;
+        if (s.size() + sizeof kEscStops - 1 <= kLineWidth) s += kEscStops;
+        a_.say_(fit(s));
+    }
+
     Status begin(double freq_hz) { return a_.bench_.begin(t_.measure, t_.options, t_.unit, freq_hz); }
 
     // Waits (Esc ends it) until the instrument sees a carrier for a
@@ -207,10 +222,7 @@ private:
             if (!s.ok() && !stale) return s;
             if (s.ok() && (carrier >= 0.5) == wanted) return {};
             if (!told) {
-                const std::string& n = row_.name();
-                a_.say_(fit(!wanted ? n + ": release PTT" + kEscStops
-                            : lost  ? n + ": carrier lost. Press and hold PTT" + kEscStops
-                                    : n + ": Press and hold PTT" + kEscStops));
+                tell(!wanted ? "release PTT" : lost ? "carrier lost. Press and hold PTT" : "Press and hold PTT");
                 told = true;
             }
             if (a_.waiter_.wait(-1, 0, instrument::now_ms() + kCarrierPollMs) == instrument::Waiter::kCancelled)

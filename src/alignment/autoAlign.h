@@ -35,6 +35,9 @@ struct autoRow {
     std::function<Stepped(int)> step;
     // For the message line: "TX Power, Wide".
     std::string name() const { return band.empty() ? label : label + ", " + band; }
+    // A point of the procedure: what leads the message line in place of the
+    // name ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow").
+    std::string point;
 };
 
 struct autoOutcome {
@@ -55,6 +58,7 @@ struct autoOutcome {
     int best = -1;           // not reached: the value nearest the target, and its reading
     double best_reading = 0;
     std::vector<std::pair<int, double>> around;  // verify of max/open: the neighbours read
+    std::vector<std::pair<int, double>> history;  // every reading of the run, in order: value, reading
     std::string text;        // whole, for the message line (which shows what fits) or a notice
     std::vector<std::string> instruments;  // the profile names of the instruments the run used
     std::vector<std::string> notes;        // said once: a profile that gives no unit

@@ -27,8 +27,8 @@ const screenRow kToneRows[] = {
 constexpr int kMaxNarrowGap = 22, kToneNarrowGap = 5;
 }  // namespace
 
-const screenTable generalScreen = {"general", kGeneralRows, 23, rowsOn::kMidWide};
-const screenTable toneScreen = {"tone", kToneRows, 23, rowsOn::kMidWide};
+const screenTable generalScreen = {"general", kGeneralRows, 23, rowsOn::kMidWide, "General Alignment"};
+const screenTable toneScreen = {"tone", kToneRows, 23, rowsOn::kMidWide, "Tone Alignment"};
 
 namespace {
 // Channel 2 has been set; channels 1 and 3 keep their distance to it from
@@ -189,6 +189,15 @@ private:
 };
 }  // namespace
 
-void editGeneral() { GeneralScreen(allradiodata).run("General Alignment"); }
+madeScreen makeGeneral(allRadioData& d) { return {std::make_unique<GeneralScreen>(d), "General Alignment"}; }
+madeScreen makeTone(allRadioData& d) { return {std::make_unique<ToneScreen>(d), "Tone Alignment"}; }
 
-void editGenTone() { ToneScreen(allradiodata).run("Tone Alignment"); }
+void editGeneral() {
+    madeScreen s = makeGeneral(allradiodata);
+    s.screen->run(s.title.c_str());
+}
+
+void editGenTone() {
+    madeScreen s = makeTone(allradiodata);
+    s.screen->run(s.title.c_str());
+}

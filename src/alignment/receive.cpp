@@ -21,7 +21,7 @@ const screenRow kReceiveRows[] = {
 };
 }  // namespace
 
-const screenTable receiveScreen = {"receive", kReceiveRows, 22, rowsOn::kTestChannel};
+const screenTable receiveScreen = {"receive", kReceiveRows, 22, rowsOn::kTestChannel, "Receive"};
 
 namespace {
 class ReceiveScreen : public alignScreen {
@@ -47,4 +47,9 @@ private:
 };
 }  // namespace
 
-void editReceive() { ReceiveScreen(allradiodata).run("Receive"); }
+madeScreen makeReceive(allRadioData& d) { return {std::make_unique<ReceiveScreen>(d), "Receive"}; }
+
+void editReceive() {
+    madeScreen s = makeReceive(allradiodata);
+    s.screen->run(s.title.c_str());
+}

@@ -3,12 +3,30 @@
 // Receive.
 #pragma once
 
+#include <memory>
+#include <string>
+
 void editGeneral();
 void editGenTone();
 void editAdvPower();
 void editAdvTxDev();
 void editReceive();
 
+class alignScreen;
+class allRadioData;
 struct screenTable;
 // The screens' tables (alignScreen.h), in the menus' order.
 extern const screenTable generalScreen, toneScreen, powerScreen, txDevScreen, receiveScreen;
+
+// A screen made on a data set, with the title its list opens with (TX
+// Power and TX Deviation name the test channel's frequency in it).
+struct madeScreen {
+    std::unique_ptr<alignScreen> screen;
+    std::string title;
+};
+madeScreen makeScreen(const screenTable& table, allRadioData& d);
+madeScreen makeGeneral(allRadioData& d);
+madeScreen makeTone(allRadioData& d);
+madeScreen makePower(allRadioData& d);
+madeScreen makeTxDev(allRadioData& d);
+madeScreen makeReceive(allRadioData& d);

@@ -26,39 +26,6 @@ std::string name_key(const std::string& band) {
     return s;
 }
 
-// The fields of a line: blank-separated, "quoted" fields may hold blanks; a
-// '#' outside quotes starts a comment.
-bool fields_of(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted, std::string& error) {
-    size_t i = 0;
-    while (i < line.size()) {
-        char c = line[i];
-        if (c == ' ' || c == '\t') {
-            ++i;
-            continue;
-        }
-        if (c == '#') break;
-        if (c == '"') {
-            size_t close = line.find('"', i + 1);
-            if (close == std::string::npos) {
-                error = "a '\"' without its closing '\"'";
-                return false;
-            }
-            out.push_back(line.substr(i + 1, close - i - 1));
-            quoted.push_back(true);
-            i = close + 1;
-            if (i < line.size() && line[i] != ' ' && line[i] != '\t') {
-                error = "a blank is needed after a quoted field";
-                return false;
-            }
-            continue;
-        }
-        size_t end = line.find_first_of(" \t", i);
-        out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
-        quoted.push_back(false);
-        i = end == std::string::npos ? line.size() : end;
-    }
-    return true;
-}
 
 const char* bw_name(int bw) { return bw ? "wide" : "narrow"; }
 
@@ -272,13 +239,15 @@ const Target* Targets::find(const std::string& value, int wide, const std::strin
     return best;
 }
 
-std::string shipped_targets_path() {
+std::string shipped_file_path(const std::string& name) {
     std::string program = dosfs::program_dir();
     if (!program.empty()) {
-        std::string beside = program + "/../share/talvo/targets.txt";
+        std::string beside = program + "/../share/talvo/" + name;
         if (access(beside.c_str(), R_OK) == 0) return beside;
     }
-    return std::string(TALVO_DATA_INSTALL_DIR) + "/targets.txt";
+    return std::string(TALVO_DATA_INSTALL_DIR) + "/" + name;
 }
+
+std::string shipped_targets_path() { return shipped_file_path("targets.txt"); }
 
 }  // namespace instrument

@@ -79,7 +79,10 @@ private:
     std::vector<Target> lines_;
 };
 
-// The shipped targets.txt: share/talvo beside the program, else the installed one.
+// A file shipped with the program: share/talvo beside the program, else the
+// installed one.
+std::string shipped_file_path(const std::string& name);
+// The shipped targets.txt.
 std::string shipped_targets_path();
 
 }  // namespace instrument

@@ -78,4 +78,36 @@ bool read_text_file(const std::string& path, std::string& text, std::string& err
     return true;
 }
 
+bool fields_of(const std::string& line, std::vector<std::string>& out, std::vector<bool>& quoted, std::string& error) {
+    size_t i = 0;
+    while (i < line.size()) {
+        char c = line[i];
+        if (c == ' ' || c == '\t') {
+            ++i;
+            continue;
+        }
+        if (c == '#') break;
+        if (c == '"') {
+            size_t close = line.find('"', i + 1);
+            if (close == std::string::npos) {
+                error = "a '\"' without its closing '\"'";
+                return false;
+            }
+            out.push_back(line.substr(i + 1, close - i - 1));
+            quoted.push_back(true);
+            i = close + 1;
+            if (i < line.size() && line[i] != ' ' && line[i] != '\t') {
+                error = "a blank is needed after a quoted field";
+                return false;
+            }
+            continue;
+        }
+        size_t end = line.find_first_of(" \t", i);
+        out.push_back(line.substr(i, end == std::string::npos ? std::string::npos : end - i));
+        quoted.push_back(false);
+        i = end == std::string::npos ? line.size() : end;
+    }
+    return true;
+}
+
 }  // namespace instrument

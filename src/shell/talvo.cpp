@@ -26,6 +26,7 @@
 #include "shell/linkNotices.h"
 #include "state/globals.h"
 #include "shell/params.h"
+#include "alignment/procedureRun.h"
 #include "shell/record_print.h"
 #include "shell/record_view.h"
 #include "shell/menus.h"
@@ -306,6 +307,14 @@ Next dispatch(Cycle& cycle, std::string said) {
                 continue;
             case zTUI::kPass:
                 redraw_status = (ev.type == pc::kMouse && ev.code == pc::kMoved) ? 0 : 1;
+                // F6 aligns the whole radio by the procedure, F7 verifies it.
+                if (ev.type == pc::kKey && (ev.code == pc::key::F6 || ev.code == pc::key::F7)) {
+                    said = runProcedure(ev.code == pc::key::F7, allradiodata, [] { disp_params(); });
+                    disp_params();
+                    param_panel.update_cursor();
+                    redraw_status = 0;
+                    continue;
+                }
                 if (param_panel.process_event(ev)) disp_params();
                 continue;
             case zTUI::kClosed:

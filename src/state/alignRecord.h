@@ -88,6 +88,11 @@ public:
     // may be empty (none was taken).
     void verified(const recordChange& where, const std::string& reading, const std::string& target,
                   const std::string& result, const std::string& by = "");
+    // A procedure run from the main screen: its start and end ("procedure"
+    // lines) and each point as it ends ("point" lines); the details are the
+    // certificate's (report/certificate.h).
+    void procedure(const std::string& details) { event("procedure", details); }
+    void point(const std::string& details) { event("point", details); }
     // The session's end; the record is closed.  `detail` follows the reason
     // (the serial number of the other radio).
     void end(End how, const std::string& detail = "");
@@ -106,6 +111,9 @@ public:
 
     // The path of the open record (empty before a session).
     const std::string& path() const { return path_; }
+
+    // The record's clock: seconds since the epoch and local time's offset from UTC.
+    void clock(int64_t& epoch, long& gmtoff) { now(epoch, gmtoff); }
 
     // Tests: a fixed local time (seconds since the epoch and the offset of
     // local time from UTC); epoch < 0 goes back to the real clock.

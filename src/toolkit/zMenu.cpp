@@ -105,6 +105,15 @@ void zMenu::move_to(int item) {
     show_comment();
 }
 
+void zMenu::highlight(int item) {
+    if (!allowed(item)) return;
+    if (item != cur_) {
+        draw_item(cur_, false);
+        cur_ = item;
+    }
+    draw_item(cur_, true);
+}
+
 int zMenu::next_allowed(int from, int dir) const {
     int n = data_.count;
     if (n <= 0) return 0;

@@ -52,6 +52,9 @@ public:
     void hold_comment() { hold_ = true; }
     void refresh();  // redraw the items from their texts
     int current() const { return cur_; }
+    // Moves the highlight to `item` without waiting for a key (and without its
+    // comment: the caller's text stays on the comment line).
+    void highlight(int item);
     zBox& box() { return *box_; }
     // Left/Right on a pull-down: select() returns these when `arrows_leave` is set.
     bool arrows_leave = false;

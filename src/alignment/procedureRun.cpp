@@ -1,0 +1,235 @@
+#include "alignment/procedureRun.h"
+
+#include <cmath>
+#include <cstdio>
+#include <ctime>
+#include <vector>
+
+#include "alignment/alignScreen.h"
+#include "alignment/benchInstrument.h"
+#include "alignment/procedure.h"
+#include "alignment/screens.h"
+#include "link/radio_link.h"
+#include "link/tuneDataFormat.h"
+#include "report/certificate.h"
+#include "state/alignRecord.h"
+#include "state/allRadioData.h"
+#include "state/bands.h"
+#include "state/globals.h"
+
+namespace {
+
+using instrument::Target;
+
+std::string now_iso() {
+    int64_t epoch = 0;
+    long gmtoff = 0;
+    alignrecord.clock(epoch, gmtoff);
+    return iso_time(epoch, gmtoff);
+}
+
+const char* result_of(const alignScreen::RowRun& rr, bool verify) {
+    if (rr.kind != alignScreen::RowRun::kRan) return "skipped";
+    switch (rr.o.kind) {
+        case autoOutcome::kReached: return "pass";
+        case autoOutcome::kNotReached: return verify ? "fail" : "not reached";
+        case autoOutcome::kRefused: return "skipped";
+        case autoOutcome::kCancelled:
+        case autoOutcome::kFault:
+        case autoOutcome::kRadio: break;
+    }
+    return "stopped";
+}
+
+// The certificate's point from a row's run.
+report::Point point_of(const procedurePoint& pt, const alignScreen::RowRun& rr, const allRadioData& d, bool verify) {
+    report::Point p;
+    p.screen = pt.screen->name;
+    p.row = rowLabel(pt.screen->rows[static_cast<size_t>(pt.row - 1)]);
+    p.channel = channel_word(pt.channel);
+    p.bandwidth = bandwidth_word(pt.wide);
+    p.frequency_mhz = std::round(d.chFreq[chIndex(pt.channel)] * 1e4) / 1e4;
+    if (const Target* t = rr.target) {
+        p.measure = instrument::measure_name(t->measure);
+        p.unit = t->unit;
+        switch (t->kind) {
+            case Target::kValue:
+                p.kind = report::Point::Kind::kValue;
+                p.target = t->value;
+                if (t->tol >= 0) p.tolerance = t->tol;
+                break;
+            case Target::kMax:
+                p.kind = report::Point::Kind::kMax;
+                if (t->tol >= 0) p.tolerance = t->tol;
+                if (t->has_min) p.min = t->min;
+                break;
+            case Target::kOpen: p.kind = report::Point::Kind::kOpen; break;
+        }
+    }
+    p.value_before = p.value_after = rr.value;
+    if (rr.kind == alignScreen::RowRun::kRan) {
+        p.value_before = rr.o.from;
+        p.value_after = rr.o.to;
+        p.steps = rr.o.steps;
+        p.readings = rr.o.history;
+        for (const auto& [v, x] : p.readings)
+            if (v == p.value_before) {
+                p.reading_before = x;
+                break;
+            }
+        for (const auto& [v, x] : p.readings)
+            if (v == p.value_after) p.reading_after = x;
+    }
+    p.result = result_of(rr, verify);
+    return p;
+}
+
+// Points that follow one another on one screen, channel and bandwidth go
+// through one opening of the screen.
+struct Visit {
+    size_t first, count;
+};
+std::vector<Visit> visits_of(const std::vector<procedurePoint>& points) {
+    std::vector<Visit> out;
+    for (size_t i = 0; i < points.size(); ++i) {
+        const procedurePoint& p = points[i];
+        if (!out.empty()) {
+            const procedurePoint& q = points[out.back().first];
+            if (q.screen == p.screen && q.channel == p.channel && q.wide == p.wide) {
+                ++out.back().count;
+                continue;
+            }
+        }
+        out.push_back({i, 1});
+    }
+    return out;
+}
+
+// The panel's channel and bandwidth, the radio switched as Space on the
+// panel switches it; false when the switch was given up.
+bool to_panel(allRadioData& d, int16_t channel, int16_t wide, const std::function<void()>& show_panel) {
+    if (d.channel == channel && d.wide == wide) return true;
+    d.channel = channel;
+    d.wide = wide;
+    show_panel();
+    return !given_up(the_link().tuneData.setToChFreq());
+}
+
+}  // namespace
+
+std::string iso_time(int64_t epoch, long gmtoff) {
+    std::time_t local = static_cast<std::time_t>(epoch + gmtoff);
+    std::tm tm{};
+    gmtime_r(&local, &tm);
+    char buf[64];
+    const int off = static_cast<int>((gmtoff < 0 ? -gmtoff : gmtoff) % 86400);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
+                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, gmtoff < 0 ? '-' : '+', off / 3600, off / 60 % 60);
+    return buf;
+}
+
+std::string runProcedure(bool verify, allRadioData& d, const std::function<void()>& show_panel) {
+    procedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));
+    const bandInfo& band = band_info(curr_band);
+    std::vector<std::string> problems = file.problems;
+    std::vector<procedurePoint> points;
+    if (problems.empty()) points = points_for_band(file, bench.targets(), band.name, band.always_wide, problems);
+    if (!problems.empty()) {
+        std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
+        return problems.front() + more;
+    }
+    if (points.empty()) return "The procedure has no point for " + std::string(band.name);
+    std::string why;
+    if (!bench.ready(why)) {
+        bench.give_back_keys();
+        return why;
+    }
+
+    report::Run run;
+    run.serial = the_link().serial_nr;
+    run.band = band.name;
+    run.kind = verify ? "verify" : "align";
+    run.started = now_iso();
+    report::Workshop w = report::read_workshop(start_dir_path("workshop.txt"));
+    run.workshop = w.workshop;
+    run.technician = w.technician;
+    instrument::Bench& instruments = bench.instruments();
+    for (size_t i = 0; i < instruments.size(); ++i) {
+        const instrument::Session& s = instruments.at(i);
+        if (!s.is_open()) continue;
+        run.instruments.push_back({instruments.addresses()[i], s.idn(), s.profile() ? s.profile()->name : ""});
+    }
+    run.planned = static_cast<int>(points.size());
+    alignrecord.procedure(report::begin_details(run));
+
+    const int16_t channelBefore = d.channel, wideBefore = d.wide;
+    const int count = run.planned;
+    // "point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"; the message
+    // line's lead starts it with a capital.
+    auto at_point = [&](size_t i) {
+        return "point " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + point_words(points[i]);
+    };
+    auto words_of = [&](size_t i) { return "P" + at_point(i).substr(1); };
+    std::string how = "done";
+    for (const Visit& v : visits_of(points)) {
+        const procedurePoint& first = points[v.first];
+        if (the_link().other_radio()) {
+            how = "stopped at point " + std::to_string(v.first + 1) + " of " + std::to_string(count) +
+                  ": another radio on the line";
+            break;
+        }
+        if (bench.esc_pending() || !to_panel(d, first.channel, first.wide, show_panel)) {
+            how = "stopped at " + at_point(v.first);
+            break;
+        }
+        std::vector<int> rows;
+        for (size_t i = 0; i < v.count; ++i) rows.push_back(points[v.first + i].row);
+        madeScreen screen = makeScreen(*first.screen, d);
+        bool go = true;
+        size_t stoppedAt = 0;
+        const bool whole = screen.screen->runRows(
+            screen.title.c_str(), rows, verify, [&](size_t i) { return words_of(v.first + i); },
+            [&](size_t i, const alignScreen::RowRun& rr) {
+                const size_t n = v.first + i;
+                report::Point p = point_of(points[n], rr, d, verify);
+                alignrecord.point(report::point_details(p, static_cast<int>(n) + 1, count));
+                run.points.push_back(std::move(p));
+                if (rr.kind == alignScreen::RowRun::kRan) {
+                    const autoOutcome::Kind k = rr.o.kind;
+                    if (k == autoOutcome::kCancelled || k == autoOutcome::kFault || k == autoOutcome::kRadio) {
+                        how = std::string(k == autoOutcome::kFault   ? "stopped by a fault of the instrument at "
+                                          : k == autoOutcome::kRadio ? "stopped, the radio did not take a step, at "
+                                                                     : "stopped at ") +
+                              at_point(n);
+                        go = false;
+                    }
+                }
+                return go;
+            },
+            stoppedAt);
+        if (!whole) {
+            how = "stopped at " + at_point(v.first + stoppedAt);
+            go = false;
+        }
+        if (!go) break;
+    }
+    // The panel as it was before the run.
+    (void)to_panel(d, channelBefore, wideBefore, show_panel);  // a switch given up has been shown
+    show_panel();
+
+    run.ended = now_iso();
+    run.result = report::overall_result(run);
+    alignrecord.procedure(report::end_details(run, how));
+    int passed = 0;
+    for (const report::Point& p : run.points) passed += p.result == "pass";
+    std::string said = std::string(verify ? "Verified: " : "Aligned: ") + std::to_string(passed) + " of " +
+                       std::to_string(count) + " points pass";
+    if (how != "done") said += ", " + how.substr(0, how.find(':'));
+    std::string json, html, error;
+    if (report::write_certificate(run, record_folder(), json, html, error))
+        said += "; certificate " + html.substr(html.rfind('/', html.rfind('/') - 1) + 1);
+    else
+        said += "; " + error;
+    bench.give_back_keys();
+    return said;
+}

@@ -1,0 +1,19 @@
+// F6 and F7 on the main screen: the procedure of a whole radio aligned or
+// verified point after point, with the certificate at its end.
+#pragma once
+
+#include <functional>
+#include <string>
+
+class allRadioData;
+
+// Runs the procedure (procedure.txt) on `d`: switches the test channel and
+// bandwidth as the panel does (`show_panel` draws the panel anew), opens
+// each point's screen and runs its row as F5 does.  A point that fails is
+// recorded and the run goes on; Esc, an instrument's fault or a step the
+// radio did not take stop it.  The channel and bandwidth go back to those
+// before the run.  Returns what the message line says at the end.
+std::string runProcedure(bool verify, allRadioData& d, const std::function<void()>& show_panel);
+
+// Local time as ISO 8601 with its offset: 2027-01-05T10:00:00+01:00.
+std::string iso_time(int64_t epoch, long gmtoff);
