@@ -152,6 +152,10 @@ alignScreen::RowRun alignScreen::autoRun(int row, bool verify, autoAlign& runner
     autoRow r;
     const bool steps = describe(row, r);
     r.point = point;
+    // "Point 12 of 44: DCS Deviation, Low, Narrow" where the line is short of room.
+    const std::string screen = std::string(table_.title) + ", ";
+    if (size_t at = point.find(": " + screen); at != std::string::npos)
+        r.point_short = point.substr(0, at + 2) + point.substr(at + 2 + screen.size());
     rr.name = r.name();
     rr.what = bound_.what;
     rr.target = targetOf(band_name());

@@ -199,6 +199,7 @@ private:
             return;
         }
         std::string s = row_.point + ": " + what;
+        if (s.size() > kLineWidth && !row_.point_short.empty()) s = row_.point_short + ": " + what;
         if (s.size() + sizeof kEscStops - 1 <= kLineWidth) s += kEscStops;
         a_.say_(fit(s));
     }

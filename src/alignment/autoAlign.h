@@ -36,8 +36,9 @@ struct autoRow {
     // For the message line: "TX Power, Wide".
     std::string name() const { return band.empty() ? label : label + ", " + band; }
     // A point of the procedure: what leads the message line in place of the
-    // name ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow").
-    std::string point;
+    // name ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"), and
+    // the same without the screen where a message would not fit the line.
+    std::string point, point_short;
 };
 
 struct autoOutcome {

@@ -1,5 +1,6 @@
 #include "alignment/procedureRun.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <ctime>
@@ -16,6 +17,8 @@
 #include "state/allRadioData.h"
 #include "state/bands.h"
 #include "state/globals.h"
+#include "toolkit/colours.h"
+#include "toolkit/zNotice.h"
 
 namespace {
 
@@ -113,6 +116,29 @@ bool to_panel(allRadioData& d, int16_t channel, int16_t wide, const std::functio
     d.wide = wide;
     show_panel();
     return !given_up(the_link().tuneData.setToChFreq());
+}
+
+// The run's end until a key: how it went, the points that did not pass, and
+// where the certificate is (or why it is not).
+void show_end(const std::string& said, const report::Run& run, const std::vector<procedurePoint>& points,
+              const std::string& file, bool written) {
+    constexpr size_t kWidth = 72;
+    constexpr int kMissesShown = 12;
+    std::string text = said + "\n";
+    int shown = 0, misses = 0;
+    for (size_t i = 0; i < run.points.size(); ++i) {
+        if (run.points[i].result == "pass") continue;
+        if (++misses > kMissesShown) continue;
+        ++shown;
+        std::string line = std::to_string(i + 1) + " " + point_words(points[i]) + ": " + run.points[i].result;
+        text += "\n  " + line.substr(0, kWidth - 2);
+    }
+    if (misses > shown) text += "\n  and " + std::to_string(misses - shown) + " more (the certificate lists them)";
+    std::string where = written ? "Certificate: " + file : file;
+    text += "\n\n" + wrap_words(where, kWidth) + "\n\n   Press any key";
+    zNotice box(std::max(1, 9 - shown / 2), 2, written && run.result == "pass" ? menu2_atr : warning_atr, text.c_str(),
+                0);
+    box.wait();
 }
 
 }  // namespace
@@ -226,10 +252,8 @@ std::string runProcedure(bool verify, allRadioData& d, const std::function<void(
                        std::to_string(count) + " points pass";
     if (how != "done") said += ", " + how.substr(0, how.find(':'));
     std::string json, html, error;
-    if (report::write_certificate(run, record_folder(), json, html, error))
-        said += "; certificate " + html.substr(html.rfind('/', html.rfind('/') - 1) + 1);
-    else
-        said += "; " + error;
+    const bool written = report::write_certificate(run, record_folder(), json, html, error);
+    show_end(said, run, points, written ? html : error, written);
     bench.give_back_keys();
     return said;
 }

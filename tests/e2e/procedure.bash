@@ -10,10 +10,20 @@ source "$(dirname "${BASH_SOURCE[0]}")/whole_radio.bash"
 
 PROCEDURE_POINTS=44
 
-# procedure_done: answers PTT; whether the run's last words are on the message line.
+# procedure_done: answers PTT; whether the box of the run's end is up.
 procedure_done() {
   answer_ptt
-  msg_line | grep -qE '^(Aligned|Verified): '
+  box_lines | grep -q "^   Press any key$"
+}
+
+# procedure_end: the box of the run's end (kept in END_BOX) taken away with a
+# key; the message line keeps its first line.
+procedure_end() {
+  END_BOX=$(box_lines)
+  keys Space
+  wait_gone "Press any key"
+  [ "$(msg_line)" = "$(head -1 <<<"$END_BOX")" ] || fail "after the box: $(msg_line)
+$END_BOX"
 }
 
 # procedure_run KEY SECONDS: KEY on the main screen and the run to its end.
@@ -22,6 +32,7 @@ procedure_run() {
   t0=$(e2e_now_ms)
   keys "$1"
   poll_until "$2" procedure_done || fail "$1: the run did not end in $2 s: $(msg_line)"
+  procedure_end
   echo "$1: $(msg_line) after $(($(e2e_now_ms) - t0)) ms"
 }
 
@@ -48,8 +59,9 @@ procedure_whole_radio() {
   procedure_setup "$seed"
   before=$(row 17)
   procedure_run F6 400
-  [ "$(msg_line | cut -d';' -f1)" = "Aligned: $PROCEDURE_POINTS of $PROCEDURE_POINTS points pass" ] ||
-    fail "F6: $(msg_line)"
+  [ "$(msg_line)" = "Aligned: $PROCEDURE_POINTS of $PROCEDURE_POINTS points pass" ] || fail "F6: $END_BOX"
+  grep -q "^Certificate: $E2E_DIR/work/records/QM440001-[0-9]\{8\}-[0-9]\{6\}.html$" <<<"$END_BOX" ||
+    fail "the box does not name the certificate: $END_BOX"
   [ "$(row 17)" = "$before" ] || fail "the panel's channel after the run: $(row 17)"
   row_has 19 "Bandwidth: Wide" || fail "the panel's bandwidth after the run: $(row 19)"
   json=$(certificate)
@@ -58,8 +70,7 @@ procedure_whole_radio() {
   echo "unit $seed: F6 after $(($(e2e_now_ms) - t0)) ms"
   sleep 1  # the next certificate's name is of another second
   procedure_run F7 400
-  [ "$(msg_line | cut -d';' -f1)" = "Verified: $PROCEDURE_POINTS of $PROCEDURE_POINTS points pass" ] ||
-    fail "F7: $(msg_line)"
+  [ "$(msg_line)" = "Verified: $PROCEDURE_POINTS of $PROCEDURE_POINTS points pass" ] || fail "F7: $END_BOX"
   echo "unit $seed: F7 after $(($(e2e_now_ms) - t0)) ms"
   keys M-f x
   wait_for "Quit and Save data to Radio?"
