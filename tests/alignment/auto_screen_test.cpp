@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "alignment/benchInstrument.h"
+#include "alignment/procedureRun.h"
 #include "alignment/screens.h"
 #include "alignment/targetValues.h"
 #include "instrument/fake_scpi.h"
@@ -498,4 +499,65 @@ TEST_F(AutoScreen, F7OnGeneralChangesNoValueOfAnyChannel) {
               std::vector<int16_t>(before.maxWide, before.maxWide + 3));
     EXPECT_EQ(std::vector<int16_t>(allradiodata.maxNarrow, allradiodata.maxNarrow + 3),
               std::vector<int16_t>(before.maxNarrow, before.maxNarrow + 3));
+}
+
+// F6 on the main screen: the procedure's points in order, each on its own
+// channel and bandwidth switched as the panel switches them, and the panel
+// as it was at the end.
+TEST_F(AutoScreen, TheProcedureRunsItsPointsOnTheirChannelsAndPutsThePanelBack) {
+    FakeScpi scpi(monitor());
+    connect(scpi, "general \"TX Power\"  U  40  1.0  W  power\n"
+                  "general \"SQ Narrow\" *  open -   -  squelch level_dbm=-119\n");
+    TempDir::write(dir.path() + "/procedure.txt",
+                   "power   \"High Power\"  High  Wide\n"
+                   "receive \"Squelch\"     Low   Narrow\n");
+    allradiodata.channel = 2;
+    allradiodata.wide = 1;
+    allradiodata.sqlNarrow = 50;
+    int panels = 0;
+    later(Space);  // the box at the end
+    std::string said = runProcedure(false, allradiodata, [&] { ++panels; });
+    EXPECT_EQ(said, "Aligned: 2 of 2 points pass");
+    EXPECT_EQ(allradiodata.txPwrHigh[0], 160);
+    EXPECT_EQ(allradiodata.txPwrHigh[1], 100) << "only the High channel's power";
+    EXPECT_EQ(allradiodata.sqlNarrow, 120);
+    EXPECT_EQ(allradiodata.channel, 2);
+    EXPECT_EQ(allradiodata.wide, 1);
+    EXPECT_GE(panels, 3);
+    // The switches: to High in wide (the panel's, then the screen's own as it
+    // opens), to Low in narrow, and back to Mid in wide at the end.
+    std::vector<std::string> switches;
+    for (const std::string& f : frames())
+        if (f.rfind("B4 00 03 0", 0) == 0) switches.push_back(f);
+    EXPECT_EQ(switches, (std::vector<std::string>{to_channel(1, 1), to_channel(1, 1), to_channel(3, 0),
+                                                  to_channel(3, 0), to_channel(2, 1)}));
+    EXPECT_EQ(frames().back(), to_channel(2, 1));
+    std::string rec = record_after_start();
+    std::vector<std::string> procedure = lines_with(rec, "  procedure  ");
+    ASSERT_EQ(procedure.size(), 2u) << rec;
+    EXPECT_EQ(procedure[1].find("  procedure  done"), 19u) << procedure[1];
+    std::vector<std::string> points = lines_with(rec, "  point  ");
+    ASSERT_EQ(points.size(), 2u) << rec;
+    EXPECT_NE(points[0].find("1 of 2"), std::string::npos) << points[0];
+    EXPECT_NE(points[1].find("2 of 2"), std::string::npos) << points[1];
+    EXPECT_TRUE(testing_talvo::shown(pc, "Point 2 of 2: Receive, Squelch, Low, Narrow: "));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Certificate: " + dir.path() + "/records/QM440001-20261223-142005.html"));
+    EXPECT_TRUE(std::filesystem::exists(dir.path() + "/records/QM440001-20261223-142005.json"));
+}
+
+TEST_F(AutoScreen, ABadProcedureLineIsSaidAndNothingRuns) {
+    FakeScpi scpi(monitor());
+    connect(scpi);
+    TempDir::write(dir.path() + "/procedure.txt",
+                   "power   \"High Power\"  High  Wide\n"
+                   "power   \"Mid Power\"   High  Wide\n"
+                   "receive \"Squelch\"     Lowest Narrow\n");
+    const size_t before = frames().size();
+    EXPECT_EQ(runProcedure(true, allradiodata, [] {}),
+              dir.path() + "/procedure.txt:3: unknown channel Lowest (High, Mid, Low or *)");
+    TempDir::write(dir.path() + "/procedure.txt", "power   \"Mid Power\"   High  Wide\n");
+    EXPECT_EQ(runProcedure(true, allradiodata, [] {}),
+              dir.path() + "/procedure.txt:1: no target for TX Power, Mid Power, High, Wide on UHF D in targets.txt");
+    EXPECT_EQ(frames().size(), before);
+    EXPECT_EQ(record_after_start(), "");
 }
