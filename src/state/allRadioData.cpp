@@ -5,10 +5,6 @@
 #include "state/globals.h"
 #include "state/bands.h"
 
-allRadioData allradiodata;
-
-int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];
-
 void allRadioData::init() {
     std::memset(valid, 0, sizeof valid);
     if (band_info(curr_band).always_wide) wide = 1;

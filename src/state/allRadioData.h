@@ -60,10 +60,11 @@ public:
     void init();
 };
 
-extern allRadioData allradiodata;
+// The data set of the session (state/session.h).
+extern allRadioData& allradiodata;
 
-// Reference values of the data file read last.
-extern int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];
+// Reference values of the data file read last (members of the session).
+extern int16_t (&txPwrHighDef)[3], (&maxWideDef)[3], (&ctcssWideDef)[3], (&dcsWideDef)[3];
 
 // Tables.
 extern const uint8_t MaxDevData[181];
