@@ -2,10 +2,8 @@
 
 #include <vector>
 
-#include "alignment/alignScreen.h"
 #include "pc/dosfs.h"
 #include "state/alignRecord.h"
-#include "state/allRadioData.h"
 #include "state/globals.h"
 #include "toolkit/zEventQueue.h"
 
@@ -20,11 +18,9 @@ std::vector<std::function<void()>>& resets() {
 Reset::Reset(std::function<void()> fn) { resets().push_back(std::move(fn)); }
 
 void reset_program_state() {
+    // The run's settings, and a fresh session: the data set, the file's
+    // defaults, band, file, volume (state/session.h).
     reset_globals();
-    // The data set of program start.
-    allradiodata = allRadioData();
-    for (int16_t* a : {txPwrHighDef, maxWideDef, ctcssWideDef, dcsWideDef}) a[0] = a[1] = a[2] = 0;
-    rxVolume = 0;
     alignrecord.reset();
     // No event or timer of one test may reach the next.
     zEQ.reset();

@@ -15,6 +15,7 @@
 #include "link/frames.h"
 #include "link/radio.h"
 #include "state/radioValues.h"
+#include "state/session.h"
 #include "toolkit/zTypes.h"
 
 class allRadioData;
@@ -260,5 +261,3 @@ void alignFormat(char* text, int size, const char* fmt, ...) __attribute__((form
 // Clamps a value derived for another channel or bandwidth to 0..max.
 int16_t alignClamp(int value, int16_t max);
 
-// The volume last set on the Receive screen (kept for the run, never saved).
-extern int16_t rxVolume;

@@ -8,10 +8,6 @@
 #include "link/tuneDataFormat.h"
 #include "state/globals.h"
 
-// The volume last set here; the radio's own volume is not read, and this one
-// is never saved.
-int16_t rxVolume = 0;
-
 namespace {
 const screenRow kReceiveRows[] = {
     {valueId::rxTune, 0, "Adjust Receive Sensitivity                     <Page Up/Down> or <RETURN>"},

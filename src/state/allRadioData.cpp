@@ -1,38 +1,9 @@
 #include "state/allRadioData.h"
 
 #include <cstring>
-#include <initializer_list>
 
 #include "state/globals.h"
 #include "state/bands.h"
-
-allRadioData allradiodata;
-
-int16_t txPwrHighDef[3], maxWideDef[3], ctcssWideDef[3], dcsWideDef[3];
-
-allRadioData::allRadioData() {
-    // Every field starts at zero; then the test set-up a radio wakes up with.
-    channel = 0;
-    wide = 0;
-    for (double& f : chFreq) f = 0.0;
-    setting20 = 0;
-    for (int16_t* a : {txPwrHigh, txPwrMid, txPwrLow, micHigh, micLow, maxWide, maxNarrow, ctcssWide,
-                       ctcssNarrow, dcsWide, dcsNarrow, dtmfWide, dtmfNarrow, toneWide, toneNarrow, fskWide,
-                       fskNarrow, rxTune, setting4F})
-        a[0] = a[1] = a[2] = 0;
-    std::memset(valid, 0, sizeof valid);
-    lineOutNarrow = lineOutWide = sqlNarrow = sqlWide = 0;
-    setting5F = setting5E = setting50 = setting75 = setting55 = setting4B = setting58 = setting59 = 0;
-
-    channel = 2;
-    wide = 1;
-    ctcssIdx = 0;
-    dcsIdx = 0;
-    dtmfIdx = 0;
-    fskIdx = 0;
-    cursor = 0;
-    toneFreq = 1000.0;
-}
 
 void allRadioData::init() {
     std::memset(valid, 0, sizeof valid);

@@ -1,14 +1,10 @@
 #include "state/globals.h"
 
-#include <cstring>
-
 #include "pc/serial_devices.h"
+#include "state/session.h"
 
-int16_t data_edited = 0;
 int16_t com_port = 0;
 int32_t count_10ms = 0;
-char curr_file[81] = "uhf_d.def";
-int16_t curr_band = 0;
 std::string serial_device;
 std::string serial_lead;
 std::string start_dir;
@@ -25,12 +21,10 @@ std::string serial_device_path() {
 }
 
 void reset_globals() {
-    data_edited = 0;
     com_port = 0;
     count_10ms = 0;
-    std::strcpy(curr_file, "uhf_d.def");
-    curr_band = 0;
     serial_device.clear();
     serial_lead.clear();
     start_dir.clear();
+    the_session() = SessionValues{};
 }

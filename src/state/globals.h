@@ -4,11 +4,13 @@
 #include <cstdint>
 #include <string>
 
-extern int16_t data_edited;   // a value was sent to the radio since the last file read
-extern int16_t com_port;      // 0..3 for COM1..COM4
-extern int32_t count_10ms;    // calibration-loop rounds per hundredth
-extern char curr_file[81];    // the current data file, shown on the main screen
-extern int16_t curr_band;     // the band worked on: its entry in state/bands.h
+extern int16_t com_port;    // 0..3 for COM1..COM4
+extern int32_t count_10ms;  // calibration-loop rounds per hundredth
+
+// Members of the session (state/session.h).
+extern int16_t& data_edited;   // a value was sent to the radio since the last file read
+extern char (&curr_file)[81];  // the current data file, shown on the main screen
+extern int16_t& curr_band;     // the band worked on: its entry in state/bands.h
 
 // The serial device for the whole run when -d names one.
 extern std::string serial_device;
@@ -26,5 +28,5 @@ extern std::string start_dir;
 // The path of a file kept beside TALVO.CFG (name alone while start_dir is unknown).
 std::string start_dir_path(const std::string& name);
 
-// Resets every global to its start value (tests).
+// Resets every global to its start value and starts a fresh session (tests).
 void reset_globals();
