@@ -58,14 +58,14 @@ private:
 };
 }  // namespace
 
-madeScreen makePower(allRadioData& d) {
+MadeScreen make_power(allRadioData& d) {
     char title[32];
     channelTitle(title, "TX Power ", d);
     return {std::make_unique<PowerScreen>(d), title};
 }
 
 void editAdvPower() {
-    madeScreen s = makePower(allradiodata);
+    MadeScreen s = make_power(allradiodata);
     s.screen->run(s.title.c_str());
 }
 
@@ -292,13 +292,13 @@ private:
 };
 }  // namespace
 
-madeScreen makeTxDev(allRadioData& d) {
+MadeScreen make_tx_dev(allRadioData& d) {
     char title[32];
     channelTitle(title, "TX DEvaition ", d);
     return {std::make_unique<TxDevScreen>(d), title};
 }
 
 void editAdvTxDev() {
-    madeScreen s = makeTxDev(allradiodata);
+    MadeScreen s = make_tx_dev(allradiodata);
     s.screen->run(s.title.c_str());
 }

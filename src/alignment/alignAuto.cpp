@@ -258,7 +258,7 @@ void alignScreen::autoKey(uint16_t key) {
         else if (first_miss.empty())
             first_miss = o.text;
         if (o.kind == autoOutcome::kFault) {
-            faultNotice(o);
+            fault_notice(o);
             stopped = true;
             break;
         }
@@ -288,14 +288,14 @@ void alignScreen::autoKey(uint16_t key) {
     bench.give_back_keys();
 }
 
-void alignScreen::faultNotice(const autoOutcome& o) {
+void alignScreen::fault_notice(const autoOutcome& o) {
     // The connection is closed; the next F5, F6 or F7 tries it again.
     bench.fault();
     zNotice notice(9, 2, warning_atr, (wrap_words(o.text, kNoticeWidth) + "\n\n   Press any key").c_str(), 0);
     notice.wait();
 }
 
-bool alignScreen::runRows(const char* title, const std::vector<int>& rows, bool verify,
+bool alignScreen::run_rows(const char* title, const std::vector<int>& rows, bool verify,
                           const std::function<std::string(size_t)>& point,
                           const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at) {
     open(title);

@@ -59,14 +59,14 @@ alignScreen::Binding alignScreen::bind(int row) {
 
 void alignScreen::open(const char* title) {
     name_ = table_.title;
-    messageArea_ = std::make_unique<zScreenArea>(msg_spec, 0, 0);
+    message_area_ = std::make_unique<zScreenArea>(msg_spec, 0, 0);
     for (int r = 1; r <= rows_.count; ++r) format(r);
-    menuOwned_ = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, messageArea_.get(), nullptr, 1);
-    menuOwned_->title(title);
+    menu_owned_ = std::make_unique<zMenu>(kListRow, kListCol, menu1_atr, allowed_, rows_, message_area_.get(), nullptr, 1);
+    menu_owned_->title(title);
     // F5, F6 and F7 come back as keys the list leaves to the screen.
-    menuOwned_->pass_outside = true;
-    menu_ = menuOwned_.get();
-    message_ = messageArea_.get();
+    menu_owned_->pass_outside = true;
+    menu_ = menu_owned_.get();
+    message_ = message_area_.get();
     start();
 }
 
@@ -74,8 +74,8 @@ void alignScreen::close() {
     end();
     menu_ = nullptr;
     message_ = nullptr;
-    menuOwned_.reset();
-    messageArea_.reset();
+    menu_owned_.reset();
+    message_area_.reset();
 }
 
 void alignScreen::run(const char* title) {
@@ -218,10 +218,10 @@ bool alignScreen::toChannel(Act& a) {
     return command(a, [] { return the_link().tuneData.setToChFreq(); });
 }
 
-madeScreen makeScreen(const screenTable& table, allRadioData& d) {
-    if (&table == &generalScreen) return makeGeneral(d);
-    if (&table == &toneScreen) return makeTone(d);
-    if (&table == &powerScreen) return makePower(d);
-    if (&table == &txDevScreen) return makeTxDev(d);
-    return makeReceive(d);
+MadeScreen make_screen(const screenTable& table, allRadioData& d) {
+    if (&table == &generalScreen) return make_general(d);
+    if (&table == &toneScreen) return make_tone(d);
+    if (&table == &powerScreen) return make_power(d);
+    if (&table == &txDevScreen) return make_tx_dev(d);
+    return make_receive(d);
 }

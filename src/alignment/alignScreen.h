@@ -115,7 +115,7 @@ public:
     // `done(i, run)` hears how each went and says whether to go on.  False
     // when an Esc typed between two rows stopped it (before row i, which
     // `stopped_at` gets).
-    bool runRows(const char* title, const std::vector<int>& rows, bool verify,
+    bool run_rows(const char* title, const std::vector<int>& rows, bool verify,
                  const std::function<std::string(size_t)>& point,
                  const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at);
 
@@ -223,14 +223,14 @@ private:
     // search or the check, its bandwidth put back, its record line; `point`
     // leads its messages when it is a point of the procedure.
     RowRun autoRun(int row, bool verify, autoAlign& runner, const std::string& point = "");
-    // The list opened on the message line, as run() and runRows() show it,
+    // The list opened on the message line, as run() and run_rows() show it,
     // and its start(); close() runs end() and takes both away.
     void open(const char* title);
     // An instrument's fault in a run: told until a key; the instrument is closed.
-    void faultNotice(const autoOutcome& o);
+    void fault_notice(const autoOutcome& o);
     void close();
-    std::unique_ptr<zScreenArea> messageArea_;
-    std::unique_ptr<zMenu> menuOwned_;
+    std::unique_ptr<zScreenArea> message_area_;
+    std::unique_ptr<zMenu> menu_owned_;
     // What an automatic run needs of a row (bound_ is its binding): false
     // when it steps no value as it stands (bound_.why says why, when it could).
     bool describe(int row, autoRow& r);

@@ -189,15 +189,15 @@ private:
 };
 }  // namespace
 
-madeScreen makeGeneral(allRadioData& d) { return {std::make_unique<GeneralScreen>(d), "General Alignment"}; }
-madeScreen makeTone(allRadioData& d) { return {std::make_unique<ToneScreen>(d), "Tone Alignment"}; }
+MadeScreen make_general(allRadioData& d) { return {std::make_unique<GeneralScreen>(d), "General Alignment"}; }
+MadeScreen make_tone(allRadioData& d) { return {std::make_unique<ToneScreen>(d), "Tone Alignment"}; }
 
 void editGeneral() {
-    madeScreen s = makeGeneral(allradiodata);
+    MadeScreen s = make_general(allradiodata);
     s.screen->run(s.title.c_str());
 }
 
 void editGenTone() {
-    madeScreen s = makeTone(allradiodata);
+    MadeScreen s = make_tone(allradiodata);
     s.screen->run(s.title.c_str());
 }

@@ -40,13 +40,13 @@ const char* channel_word(int16_t channel) {
 
 const char* bandwidth_word(int16_t wide) { return wide ? "Wide" : "Narrow"; }
 
-std::string point_words(const procedurePoint& p) {
+std::string point_words(const ProcedurePoint& p) {
     const screenRow& r = p.screen->rows[static_cast<size_t>(p.row - 1)];
     return std::string(p.screen->title) + ", " + rowLabel(r) + ", " + channel_word(p.channel) + ", " +
            bandwidth_word(p.wide);
 }
 
-void parse_procedure(const std::string& text, const std::string& file, procedureFile& out) {
+void parse_procedure(const std::string& text, const std::string& file, ProcedureFile& out) {
     out.path = file;
     int n = 0;
     auto bad = [&](const std::string& what) { out.problems.push_back(file + ":" + std::to_string(n) + ": " + what); };
@@ -111,8 +111,8 @@ void parse_procedure(const std::string& text, const std::string& file, procedure
     }
 }
 
-procedureFile read_procedure(const std::string& shipped, const std::string& local) {
-    procedureFile p;
+ProcedureFile read_procedure(const std::string& shipped, const std::string& local) {
+    ProcedureFile p;
     const std::string& path = !local.empty() && dosfs::file_size(local.c_str()) >= 0 ? local : shipped;
     std::string text, error;
     if (!instrument::read_text_file(path, text, error)) {
@@ -126,11 +126,11 @@ procedureFile read_procedure(const std::string& shipped, const std::string& loca
 
 std::string shipped_procedure_path() { return instrument::shipped_file_path("procedure.txt"); }
 
-std::vector<procedurePoint> points_for_band(const procedureFile& p, const instrument::Targets& targets,
+std::vector<ProcedurePoint> points_for_band(const ProcedureFile& p, const instrument::Targets& targets,
                                             const std::string& band_name, bool always_wide,
                                             std::vector<std::string>& problems) {
-    std::vector<procedurePoint> out;
-    for (const procedurePoint& pt : p.points) {
+    std::vector<ProcedurePoint> out;
+    for (const ProcedurePoint& pt : p.points) {
         if (always_wide && pt.wide == 0) continue;
         const screenRow& r = pt.screen->rows[static_cast<size_t>(pt.row - 1)];
         const radioValue& v = rowValue(r, pt.screen->on, pt.wide);

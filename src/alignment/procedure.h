@@ -23,7 +23,7 @@ namespace instrument {
 class Targets;
 }
 
-struct procedurePoint {
+struct ProcedurePoint {
     const screenTable* screen = nullptr;
     int row = 0;          // 1.. in the screen's table
     int16_t channel = 2;  // 1 High, 2 Mid, 3 Low
@@ -31,18 +31,18 @@ struct procedurePoint {
     int line = 0;         // of its file
 };
 
-struct procedureFile {
+struct ProcedureFile {
     std::string path;                    // the file read
-    std::vector<procedurePoint> points;  // in order, * expanded
+    std::vector<ProcedurePoint> points;  // in order, * expanded
     std::vector<std::string> problems;   // "FILE:LINE: what is wrong"; any one stops a run
 };
 
 // The points of a procedure's text; a bad line is a problem and gives no point.
-void parse_procedure(const std::string& text, const std::string& file, procedureFile& out);
+void parse_procedure(const std::string& text, const std::string& file, ProcedureFile& out);
 
 // The workshop's procedure.txt beside TALVO.CFG when there is one (it
 // replaces the shipped one whole), else the shipped one.
-procedureFile read_procedure(const std::string& shipped, const std::string& local);
+ProcedureFile read_procedure(const std::string& shipped, const std::string& local);
 
 // The shipped procedure.txt: share/talvo beside the program, else the installed one.
 std::string shipped_procedure_path();
@@ -50,7 +50,7 @@ std::string shipped_procedure_path();
 // The points that apply to the band: a band that is always wide has no
 // narrow points.  A point whose row has no target for the band (in the
 // point's bandwidth) is a problem named by the point's file and line.
-std::vector<procedurePoint> points_for_band(const procedureFile& p, const instrument::Targets& targets,
+std::vector<ProcedurePoint> points_for_band(const ProcedureFile& p, const instrument::Targets& targets,
                                             const std::string& band_name, bool always_wide,
                                             std::vector<std::string>& problems);
 
@@ -59,4 +59,4 @@ const char* channel_word(int16_t channel);
 const char* bandwidth_word(int16_t wide);
 
 // "TX Deviation, DCS Deviation, Low, Narrow".
-std::string point_words(const procedurePoint& p);
+std::string point_words(const ProcedurePoint& p);

@@ -45,7 +45,7 @@ const char* result_of(const alignScreen::RowRun& rr, bool verify) {
 }
 
 // The certificate's point from a row's run.
-report::Point point_of(const procedurePoint& pt, const alignScreen::RowRun& rr, const allRadioData& d, bool verify) {
+report::Point point_of(const ProcedurePoint& pt, const alignScreen::RowRun& rr, const allRadioData& d, bool verify) {
     report::Point p;
     p.screen = pt.screen->name;
     p.row = rowLabel(pt.screen->rows[static_cast<size_t>(pt.row - 1)]);
@@ -92,12 +92,12 @@ report::Point point_of(const procedurePoint& pt, const alignScreen::RowRun& rr, 
 struct Visit {
     size_t first, count;
 };
-std::vector<Visit> visits_of(const std::vector<procedurePoint>& points) {
+std::vector<Visit> visits_of(const std::vector<ProcedurePoint>& points) {
     std::vector<Visit> out;
     for (size_t i = 0; i < points.size(); ++i) {
-        const procedurePoint& p = points[i];
+        const ProcedurePoint& p = points[i];
         if (!out.empty()) {
-            const procedurePoint& q = points[out.back().first];
+            const ProcedurePoint& q = points[out.back().first];
             if (q.screen == p.screen && q.channel == p.channel && q.wide == p.wide) {
                 ++out.back().count;
                 continue;
@@ -120,15 +120,15 @@ bool to_panel(allRadioData& d, int16_t channel, int16_t wide, const std::functio
 
 // The run's end until a key: how it went, the points that did not pass, and
 // where the certificate is (or why it is not).
-void show_end(const std::string& said, const report::Run& run, const std::vector<procedurePoint>& points,
+void show_end(const std::string& said, const report::Run& run, const std::vector<ProcedurePoint>& points,
               const std::string& file, bool written) {
     constexpr size_t kWidth = 72;
-    constexpr int kMissesShown = 12;
+    constexpr int misses_shown = 12;
     std::string text = said + "\n";
     int shown = 0, misses = 0;
     for (size_t i = 0; i < run.points.size(); ++i) {
         if (run.points[i].result == "pass") continue;
-        if (++misses > kMissesShown) continue;
+        if (++misses > misses_shown) continue;
         ++shown;
         std::string line = std::to_string(i + 1) + " " + point_words(points[i]) + ": " + run.points[i].result;
         text += "\n  " + line.substr(0, kWidth - 2);
@@ -154,11 +154,11 @@ std::string iso_time(int64_t epoch, long gmtoff) {
     return buf;
 }
 
-std::string runProcedure(bool verify, allRadioData& d, const std::function<void()>& show_panel) {
-    procedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));
+std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel) {
+    ProcedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));
     const bandInfo& band = band_info(curr_band);
     std::vector<std::string> problems = file.problems;
-    std::vector<procedurePoint> points;
+    std::vector<ProcedurePoint> points;
     if (problems.empty()) points = points_for_band(file, bench.targets(), band.name, band.always_wide, problems);
     if (!problems.empty()) {
         std::string more = problems.size() > 1 ? " (and " + std::to_string(problems.size() - 1) + " more)" : "";
@@ -188,7 +188,7 @@ std::string runProcedure(bool verify, allRadioData& d, const std::function<void(
     run.planned = static_cast<int>(points.size());
     alignrecord.procedure(report::begin_details(run));
 
-    const int16_t channelBefore = d.channel, wideBefore = d.wide;
+    const int16_t channel_before = d.channel, wide_before = d.wide;
     const int count = run.planned;
     // "point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"; the message
     // line's lead starts it with a capital.
@@ -198,7 +198,7 @@ std::string runProcedure(bool verify, allRadioData& d, const std::function<void(
     auto words_of = [&](size_t i) { return "P" + at_point(i).substr(1); };
     std::string how = "done";
     for (const Visit& v : visits_of(points)) {
-        const procedurePoint& first = points[v.first];
+        const ProcedurePoint& first = points[v.first];
         if (the_link().other_radio()) {
             how = "stopped at point " + std::to_string(v.first + 1) + " of " + std::to_string(count) +
                   ": another radio on the line";
@@ -210,10 +210,10 @@ std::string runProcedure(bool verify, allRadioData& d, const std::function<void(
         }
         std::vector<int> rows;
         for (size_t i = 0; i < v.count; ++i) rows.push_back(points[v.first + i].row);
-        madeScreen screen = makeScreen(*first.screen, d);
+        MadeScreen screen = make_screen(*first.screen, d);
         bool go = true;
-        size_t stoppedAt = 0;
-        const bool whole = screen.screen->runRows(
+        size_t stopped_at = 0;
+        const bool whole = screen.screen->run_rows(
             screen.title.c_str(), rows, verify, [&](size_t i) { return words_of(v.first + i); },
             [&](size_t i, const alignScreen::RowRun& rr) {
                 const size_t n = v.first + i;
@@ -232,15 +232,15 @@ std::string runProcedure(bool verify, allRadioData& d, const std::function<void(
                 }
                 return go;
             },
-            stoppedAt);
+            stopped_at);
         if (!whole) {
-            how = "stopped at " + at_point(v.first + stoppedAt);
+            how = "stopped at " + at_point(v.first + stopped_at);
             go = false;
         }
         if (!go) break;
     }
     // The panel as it was before the run.
-    (void)to_panel(d, channelBefore, wideBefore, show_panel);  // a switch given up has been shown
+    (void)to_panel(d, channel_before, wide_before, show_panel);  // a switch given up has been shown
     show_panel();
 
     run.ended = now_iso();

@@ -43,9 +43,9 @@ private:
 };
 }  // namespace
 
-madeScreen makeReceive(allRadioData& d) { return {std::make_unique<ReceiveScreen>(d), "Receive"}; }
+MadeScreen make_receive(allRadioData& d) { return {std::make_unique<ReceiveScreen>(d), "Receive"}; }
 
 void editReceive() {
-    madeScreen s = makeReceive(allradiodata);
+    MadeScreen s = make_receive(allradiodata);
     s.screen->run(s.title.c_str());
 }

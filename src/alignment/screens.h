@@ -20,13 +20,13 @@ extern const screenTable generalScreen, toneScreen, powerScreen, txDevScreen, re
 
 // A screen made on a data set, with the title its list opens with (TX
 // Power and TX Deviation name the test channel's frequency in it).
-struct madeScreen {
+struct MadeScreen {
     std::unique_ptr<alignScreen> screen;
     std::string title;
 };
-madeScreen makeScreen(const screenTable& table, allRadioData& d);
-madeScreen makeGeneral(allRadioData& d);
-madeScreen makeTone(allRadioData& d);
-madeScreen makePower(allRadioData& d);
-madeScreen makeTxDev(allRadioData& d);
-madeScreen makeReceive(allRadioData& d);
+MadeScreen make_screen(const screenTable& table, allRadioData& d);
+MadeScreen make_general(allRadioData& d);
+MadeScreen make_tone(allRadioData& d);
+MadeScreen make_power(allRadioData& d);
+MadeScreen make_tx_dev(allRadioData& d);
+MadeScreen make_receive(allRadioData& d);

@@ -516,7 +516,7 @@ TEST_F(AutoScreen, TheProcedureRunsItsPointsOnTheirChannelsAndPutsThePanelBack) 
     allradiodata.sqlNarrow = 50;
     int panels = 0;
     later(Space);  // the box at the end
-    std::string said = runProcedure(false, allradiodata, [&] { ++panels; });
+    std::string said = run_procedure(false, allradiodata, [&] { ++panels; });
     EXPECT_EQ(said, "Aligned: 2 of 2 points pass");
     EXPECT_EQ(allradiodata.txPwrHigh[0], 160);
     EXPECT_EQ(allradiodata.txPwrHigh[1], 100) << "only the High channel's power";
@@ -553,10 +553,10 @@ TEST_F(AutoScreen, ABadProcedureLineIsSaidAndNothingRuns) {
                    "power   \"Mid Power\"   High  Wide\n"
                    "receive \"Squelch\"     Lowest Narrow\n");
     const size_t before = frames().size();
-    EXPECT_EQ(runProcedure(true, allradiodata, [] {}),
+    EXPECT_EQ(run_procedure(true, allradiodata, [] {}),
               dir.path() + "/procedure.txt:3: unknown channel Lowest (High, Mid, Low or *)");
     TempDir::write(dir.path() + "/procedure.txt", "power   \"Mid Power\"   High  Wide\n");
-    EXPECT_EQ(runProcedure(true, allradiodata, [] {}),
+    EXPECT_EQ(run_procedure(true, allradiodata, [] {}),
               dir.path() + "/procedure.txt:1: no target for TX Power, Mid Power, High, Wide on UHF D in targets.txt");
     EXPECT_EQ(frames().size(), before);
     EXPECT_EQ(record_after_start(), "");

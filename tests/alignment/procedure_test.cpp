@@ -16,15 +16,15 @@
 
 namespace {
 
-procedureFile parse(const std::string& text) {
-    procedureFile p;
+ProcedureFile parse(const std::string& text) {
+    ProcedureFile p;
     parse_procedure(text, "procedure.txt", p);
     return p;
 }
 
-std::vector<std::string> words(const procedureFile& p) {
+std::vector<std::string> words(const ProcedureFile& p) {
     std::vector<std::string> out;
-    for (const procedurePoint& pt : p.points) out.push_back(point_words(pt));
+    for (const ProcedurePoint& pt : p.points) out.push_back(point_words(pt));
     return out;
 }
 
@@ -39,7 +39,7 @@ instrument::Targets shipped_targets() {
 }  // namespace
 
 TEST(Procedure, PointsComeInTheFilesOrderWithStarsExpandedChannelFirst) {
-    procedureFile p = parse(
+    ProcedureFile p = parse(
         "# a comment\n"
         "\n"
         "deviation \"DCS Deviation\"  *     *       # every channel, both bandwidths\n"
@@ -85,7 +85,7 @@ TEST(Procedure, EachBadLineIsAProblemWithItsLineAndGivesNoPoint) {
         {"general \"SQ Wide\" Mid Narrow", "SQ Wide is aligned in Wide: the bandwidth is Wide or *"},
     };
     for (const Case& c : cases) {
-        procedureFile p = parse(std::string("receive \"Tune\" Mid Wide\n") + c.line + "\n");
+        ProcedureFile p = parse(std::string("receive \"Tune\" Mid Wide\n") + c.line + "\n");
         ASSERT_EQ(p.problems.size(), 1u) << c.line;
         EXPECT_EQ(p.problems[0], std::string("procedure.txt:2: ") + c.problem) << c.line;
         EXPECT_EQ(p.points.size(), 1u) << c.line;
@@ -95,7 +95,7 @@ TEST(Procedure, EachBadLineIsAProblemWithItsLineAndGivesNoPoint) {
 TEST(Procedure, TheWorkshopsFileReplacesTheShippedOneWhole) {
     TempDir dir;
     TempDir::write(dir.path() + "/shipped.txt", "receive \"Tune\" * Wide\n");
-    procedureFile p = read_procedure(dir.path() + "/shipped.txt", dir.path() + "/procedure.txt");
+    ProcedureFile p = read_procedure(dir.path() + "/shipped.txt", dir.path() + "/procedure.txt");
     EXPECT_EQ(p.points.size(), 3u);
     EXPECT_EQ(p.path, dir.path() + "/shipped.txt");
     TempDir::write(dir.path() + "/procedure.txt", "power \"High Power\" Mid Wide\n");
@@ -108,18 +108,18 @@ TEST(Procedure, TheWorkshopsFileReplacesTheShippedOneWhole) {
 }
 
 TEST(Procedure, APointWithoutATargetForTheBandIsAProblemAndANarrowPointOfAWideBandIsNone) {
-    procedureFile p = parse(
+    ProcedureFile p = parse(
         "power     \"High Power\"      High  Wide\n"
         "power     \"Mid Power\"       High  Wide\n"
         "deviation \"DCS Deviation\"   Low   *\n");
     instrument::Targets t = shipped_targets();
     std::vector<std::string> problems;
-    std::vector<procedurePoint> uhf = points_for_band(p, t, "UHF D", false, problems);
+    std::vector<ProcedurePoint> uhf = points_for_band(p, t, "UHF D", false, problems);
     EXPECT_EQ(problems, std::vector<std::string>{
                             "procedure.txt:2: no target for TX Power, Mid Power, High, Wide on UHF D in targets.txt"});
     EXPECT_EQ(uhf.size(), 3u);
     problems.clear();
-    std::vector<procedurePoint> low = points_for_band(p, t, "Low VHF A", true, problems);
+    std::vector<ProcedurePoint> low = points_for_band(p, t, "Low VHF A", true, problems);
     ASSERT_EQ(low.size(), 2u);
     EXPECT_EQ(point_words(low[1]), "TX Deviation, DCS Deviation, Low, Wide");
 }
@@ -127,10 +127,10 @@ TEST(Procedure, APointWithoutATargetForTheBandIsAProblemAndANarrowPointOfAWideBa
 TEST(Procedure, TheShippedProcedureCoversEveryRowWithAShippedTargetOneChannelAtATime) {
     std::string text, error;
     ASSERT_TRUE(instrument::read_text_file(std::string(TALVO_DATA_BUILD_DIR) + "/procedure.txt", text, error)) << error;
-    procedureFile p = parse(text);
+    ProcedureFile p = parse(text);
     ASSERT_TRUE(p.problems.empty()) << p.problems.front();
     std::vector<std::string> problems;
-    std::vector<procedurePoint> uhf = points_for_band(p, shipped_targets(), "UHF D", false, problems);
+    std::vector<ProcedurePoint> uhf = points_for_band(p, shipped_targets(), "UHF D", false, problems);
     EXPECT_TRUE(problems.empty()) << problems.front();
     // Three channels of High Power, six deviations in two bandwidths, Tune;
     // the squelch in both bandwidths once.
@@ -145,7 +145,7 @@ TEST(Procedure, TheShippedProcedureCoversEveryRowWithAShippedTargetOneChannelAtA
         }
     }
     int squelch = 0;
-    for (const procedurePoint& pt : uhf)
+    for (const ProcedurePoint& pt : uhf)
         if (point_words(pt).find("Squelch") != std::string::npos) {
             ++squelch;
             EXPECT_EQ(pt.channel, 2) << "the squelch is aligned on Mid: " << point_words(pt);
