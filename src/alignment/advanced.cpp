@@ -38,8 +38,10 @@ const screenTable txDevScreen = {"deviation", kTxDevRows, 39, rowsOn::kTestChann
 
 namespace {
 // The channel's frequency after the screen's name, as its title.
-void channelTitle(char (&title)[32], const char* name, const allRadioData& d) {
+std::string channel_title(const char* name, const allRadioData& d) {
+    char title[32];
     std::snprintf(title, sizeof title, "%s%5.1f", name, d.chFreq[chIndex(d.channel)]);
+    return title;
 }
 
 class PowerScreen : public alignScreen {
@@ -58,16 +60,9 @@ private:
 };
 }  // namespace
 
-MadeScreen make_power(allRadioData& d) {
-    char title[32];
-    channelTitle(title, "TX Power ", d);
-    return {std::make_unique<PowerScreen>(d), title};
-}
+MadeScreen make_power(allRadioData& d) { return {std::make_unique<PowerScreen>(d), channel_title("TX Power ", d)}; }
 
-void editAdvPower() {
-    MadeScreen s = make_power(allradiodata);
-    s.screen->run(s.title.c_str());
-}
+void editAdvPower() { run_made(make_power(allradiodata)); }
 
 namespace {
 constexpr int kLevelCol = 55;
@@ -293,12 +288,7 @@ private:
 }  // namespace
 
 MadeScreen make_tx_dev(allRadioData& d) {
-    char title[32];
-    channelTitle(title, "TX DEvaition ", d);
-    return {std::make_unique<TxDevScreen>(d), title};
+    return {std::make_unique<TxDevScreen>(d), channel_title("TX DEvaition ", d)};
 }
 
-void editAdvTxDev() {
-    MadeScreen s = make_tx_dev(allradiodata);
-    s.screen->run(s.title.c_str());
-}
+void editAdvTxDev() { run_made(make_tx_dev(allradiodata)); }

@@ -218,6 +218,8 @@ bool alignScreen::toChannel(Act& a) {
     return command(a, [] { return the_link().tuneData.setToChFreq(); });
 }
 
+void run_made(const MadeScreen& s) { s.screen->run(s.title.c_str()); }
+
 MadeScreen make_screen(const screenTable& table, allRadioData& d) {
     if (&table == &generalScreen) return make_general(d);
     if (&table == &toneScreen) return make_tone(d);

@@ -192,12 +192,6 @@ private:
 MadeScreen make_general(allRadioData& d) { return {std::make_unique<GeneralScreen>(d), "General Alignment"}; }
 MadeScreen make_tone(allRadioData& d) { return {std::make_unique<ToneScreen>(d), "Tone Alignment"}; }
 
-void editGeneral() {
-    MadeScreen s = make_general(allradiodata);
-    s.screen->run(s.title.c_str());
-}
+void editGeneral() { run_made(make_general(allradiodata)); }
 
-void editGenTone() {
-    MadeScreen s = make_tone(allradiodata);
-    s.screen->run(s.title.c_str());
-}
+void editGenTone() { run_made(make_tone(allradiodata)); }

@@ -45,7 +45,4 @@ private:
 
 MadeScreen make_receive(allRadioData& d) { return {std::make_unique<ReceiveScreen>(d), "Receive"}; }
 
-void editReceive() {
-    MadeScreen s = make_receive(allradiodata);
-    s.screen->run(s.title.c_str());
-}
+void editReceive() { run_made(make_receive(allradiodata)); }

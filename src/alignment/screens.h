@@ -25,6 +25,8 @@ struct MadeScreen {
     std::string title;
 };
 MadeScreen make_screen(const screenTable& table, allRadioData& d);
+// The screen run until the technician leaves it.
+void run_made(const MadeScreen& s);
 MadeScreen make_general(allRadioData& d);
 MadeScreen make_tone(allRadioData& d);
 MadeScreen make_power(allRadioData& d);

@@ -97,11 +97,7 @@ void zMenu::show_comment() {
 
 void zMenu::move_to(int item) {
     if (!allowed(item)) return;
-    if (item != cur_) {
-        draw_item(cur_, false);
-        cur_ = item;
-    }
-    draw_item(cur_, true);
+    highlight(item);
     show_comment();
 }
 
