@@ -84,7 +84,7 @@ std::string plot(const Point& p) {
     auto x = [&](double v) { return kPad + (v - x0) / (x1 - x0) * (kW - 2 * kPad); };
     auto y = [&](double r) { return kH - kPad - (r - y0) / (y1 - y0) * (kH - 2 * kPad); };
     char buf[160];
-    std::string s = "<svg viewBox=\"0 0 120 30\" xmlns=\"http://www.w3.org/2000/svg\">";
+    std::string s = "<svg viewBox=\"0 0 120 30\">";
     s += "<rect class=\"frame\" x=\"0.5\" y=\"0.5\" width=\"119\" height=\"29\"/>";
     if (band) {
         double top = y(band_high), bottom = y(band_low);
@@ -117,6 +117,7 @@ std::string plot(const Point& p) {
 const char kStyle[] = R"(<style>
 @page { size: A4; margin: 10mm 10mm 12mm; }
 * { box-sizing: border-box; }
+@media screen { body { margin: 8mm; } }
 body { margin: 0; font: 7.5pt/1.2 "DejaVu Sans", Arial, sans-serif; color: #000; background: #fff; }
 h1 { font-size: 15pt; margin: 0 0 2mm; }
 table.about { border-collapse: collapse; margin-bottom: 2mm; }
@@ -200,17 +201,18 @@ std::string to_html(const Run& run) {
     if (run.instruments.empty()) s += "<tr><th>Instruments</th><td colspan=\"3\">none</td></tr>\n";
     int passed = 0;
     for (const Point& p : run.points) passed += p.result == "pass";
+    size_t of = std::max(run.points.size(), static_cast<size_t>(std::max(run.planned, 0)));
     s += "</table>\n<div class=\"result " + css_class(result) + "\">Result: " + escaped(result) + "</div> " +
-         std::to_string(passed) + " of " + std::to_string(std::max<size_t>(run.points.size(), run.planned > 0 ? size_t(run.planned) : 0)) +
-         " points pass\n</header>\n";
-    for (size_t first = 0; first < run.points.size() || first == 0; first += kRowsPerPage) {
+         std::to_string(passed) + " of " + std::to_string(of) + " points pass\n</header>\n";
+    // A run without points still shows the table's head.
+    size_t sheets = std::max<size_t>(1, (run.points.size() + kRowsPerPage - 1) / kRowsPerPage);
+    for (size_t sheet = 0; sheet < sheets; ++sheet) {
         s += "<section class=\"sheet\">\n<table class=\"points\">\n";
         s += kHead;
         s += "<tbody>\n";
-        for (size_t i = first; i < std::min(run.points.size(), first + kRowsPerPage); ++i)
+        for (size_t i = sheet * kRowsPerPage; i < std::min(run.points.size(), (sheet + 1) * kRowsPerPage); ++i)
             s += row(run.points[i], i + 1);
         s += "</tbody>\n</table>\n</section>\n";
-        if (run.points.empty()) break;
     }
     return s + "</body>\n</html>\n";
 }
