@@ -117,8 +117,8 @@ std::string plot(const Point& p) {
 const char kStyle[] = R"(<style>
 @page { size: A4; margin: 10mm 10mm 12mm; }
 * { box-sizing: border-box; }
-@media screen { body { margin: 8mm; } }
 body { margin: 0; font: 7.5pt/1.2 "DejaVu Sans", Arial, sans-serif; color: #000; background: #fff; }
+@media screen { body { margin: 8mm; } }
 h1 { font-size: 15pt; margin: 0 0 2mm; }
 table.about { border-collapse: collapse; margin-bottom: 2mm; }
 table.about th { text-align: left; padding: 0.3mm 3mm 0.3mm 0; font-weight: bold; }
