@@ -88,8 +88,10 @@ Workshop read_workshop(const std::string& path) {
         for (char& c : key) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
         std::optional<std::string> named;
         if (!value.empty()) named = value;
-        if (key == "workshop") w.workshop = named;
-        else if (key == "technician") w.technician = named;
+        if (key == "workshop")
+            w.workshop = named;
+        else if (key == "technician")
+            w.technician = named;
     }
     return w;
 }

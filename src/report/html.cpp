@@ -64,7 +64,7 @@ std::string reading(const Point& p) {
 // target, below the peak for a maximum; for the squelch, the value it opened at.
 std::string plot(const Point& p) {
     if (p.readings.empty()) return "";
-    constexpr double kW = 120, kH = 30, kPad = 3;
+    constexpr double width = 120, height = 30, pad = 3;
     double x0 = p.readings[0].first, x1 = x0, y0 = p.readings[0].second, y1 = y0, peak = y0;
     for (const auto& [v, r] : p.readings) {
         x0 = std::min(x0, double(v)), x1 = std::max(x1, double(v));
@@ -81,15 +81,15 @@ std::string plot(const Point& p) {
     if (band) y0 = std::min(y0, band_low), y1 = std::max(y1, band_high);
     if (x1 == x0) x0 -= 1, x1 += 1;
     if (y1 == y0) y0 -= 1, y1 += 1;
-    auto x = [&](double v) { return kPad + (v - x0) / (x1 - x0) * (kW - 2 * kPad); };
-    auto y = [&](double r) { return kH - kPad - (r - y0) / (y1 - y0) * (kH - 2 * kPad); };
+    auto x = [&](double v) { return pad + (v - x0) / (x1 - x0) * (width - 2 * pad); };
+    auto y = [&](double r) { return height - pad - (r - y0) / (y1 - y0) * (height - 2 * pad); };
     char buf[160];
     std::string s = "<svg viewBox=\"0 0 120 30\">";
     s += "<rect class=\"frame\" x=\"0.5\" y=\"0.5\" width=\"119\" height=\"29\"/>";
     if (band) {
         double top = y(band_high), bottom = y(band_low);
-        std::snprintf(buf, sizeof buf, "<rect class=\"band\" x=\"1\" y=\"%.2f\" width=\"118\" height=\"%.2f\"/>",
-                      top, std::max(0.6, bottom - top));
+        std::snprintf(buf, sizeof buf, "<rect class=\"band\" x=\"1\" y=\"%.2f\" width=\"118\" height=\"%.2f\"/>", top,
+                      std::max(0.6, bottom - top));
         s += buf;
     }
     if (p.kind == Point::Kind::kMax && p.min) {
@@ -99,7 +99,8 @@ std::string plot(const Point& p) {
     }
     if (p.kind == Point::Kind::kOpen) {
         double at = x(std::clamp(double(p.value_after), x0, x1));
-        std::snprintf(buf, sizeof buf, "<line class=\"threshold\" x1=\"%.2f\" y1=\"1\" x2=\"%.2f\" y2=\"29\"/>", at, at);
+        std::snprintf(buf, sizeof buf, "<line class=\"threshold\" x1=\"%.2f\" y1=\"1\" x2=\"%.2f\" y2=\"29\"/>", at,
+                      at);
         s += buf;
     }
     for (const auto& [v, r] : p.readings) {
@@ -187,16 +188,17 @@ std::string to_html(const Run& run) {
     std::string s = "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n<title>" + title + " " +
                     escaped(run.serial) + "</title>\n" + kStyle + "</head>\n<body>\n<header>\n<h1>" + title + "</h1>\n";
     s += "<table class=\"about\">\n";
-    s += "<tr><th>Serial</th><td>" + escaped(run.serial) + "</td><th>Band</th><td>" + escaped(run.band) + "</td></tr>\n";
+    s +=
+        "<tr><th>Serial</th><td>" + escaped(run.serial) + "</td><th>Band</th><td>" + escaped(run.band) + "</td></tr>\n";
     s += "<tr><th>Started</th><td>" + shown_time(run.started) + "</td><th>Ended</th><td>" + shown_time(run.ended) +
          "</td></tr>\n";
     s += "<tr><th>Workshop</th><td>" + optional(run.workshop) + "</td><th>Technician</th><td>" +
          optional(run.technician) + "</td></tr>\n";
     for (size_t i = 0; i < run.instruments.size(); ++i) {
         const Instrument& in = run.instruments[i];
-        s += std::string("<tr><th>") + (i == 0 ? "Instruments" : "") + "</th><td colspan=\"3\">" +
-             escaped(in.address) + " \u2014 " + (in.identity.empty() ? "no identity given" : escaped(in.identity)) +
-             " (profile " + escaped(in.profile) + ")</td></tr>\n";
+        s += std::string("<tr><th>") + (i == 0 ? "Instruments" : "") + "</th><td colspan=\"3\">" + escaped(in.address) +
+             " \u2014 " + (in.identity.empty() ? "no identity given" : escaped(in.identity)) + " (profile " +
+             escaped(in.profile) + ")</td></tr>\n";
     }
     if (run.instruments.empty()) s += "<tr><th>Instruments</th><td colspan=\"3\">none</td></tr>\n";
     int passed = 0;

@@ -165,20 +165,22 @@ int integer(const Value& number) {
     if (number.is_number_unsigned()) {
         auto v = number.get<uint64_t>();
         return v > static_cast<uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                            : static_cast<int>(v);
+                                                                          : static_cast<int>(v);
     }
     if (number.is_number_integer()) {
         auto v = number.get<int64_t>();
-        return v < std::numeric_limits<int>::min() ? std::numeric_limits<int>::min()
+        return v < std::numeric_limits<int>::min()   ? std::numeric_limits<int>::min()
                : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                      : static_cast<int>(v);
+                                                     : static_cast<int>(v);
     }
     if (!number.is_number()) return 0;
     double v = number.get<double>();
     // A record is outside input: a number beyond int's range is held at its end.
-    constexpr double kLow = std::numeric_limits<int>::min(), kHigh = std::numeric_limits<int>::max();
-    return v != v ? 0 : v < kLow ? std::numeric_limits<int>::min() : v > kHigh ? std::numeric_limits<int>::max()
-                                                                               : static_cast<int>(v);
+    constexpr double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
+    return v != v     ? 0
+           : v < low  ? std::numeric_limits<int>::min()
+           : v > high ? std::numeric_limits<int>::max()
+                      : static_cast<int>(v);
 }
 
 }  // namespace report::json

@@ -9,6 +9,7 @@
 #include "report/certificate.h"
 #include "report/json.h"
 #include "report/run_json.h"
+#include "state/recordLine.h"
 
 namespace report {
 
@@ -43,8 +44,11 @@ std::string screen_title(const std::string& screen) {
     static const struct {
         const char* name;
         const char* title;
-    } kTitles[] = {{"general", "General Alignment"}, {"tone", "Tone Alignment"}, {"power", "TX Power"},
-                   {"deviation", "TX Deviation"},    {"receive", "Receive"}};
+    } kTitles[] = {{"general", "General Alignment"},
+                   {"tone", "Tone Alignment"},
+                   {"power", "TX Power"},
+                   {"deviation", "TX Deviation"},
+                   {"receive", "Receive"}};
     for (const auto& t : kTitles)
         if (screen == t.name) return t.title;
     return screen;
@@ -67,8 +71,8 @@ std::string begin_details(const Run& run) {
 }
 
 std::string point_details(const Point& p, int number, int count) {
-    std::string human = std::to_string(number) + " of " + std::to_string(count) + ": " + screen_title(p.screen) +
-                        ", " + p.row + ", " + p.channel + ", " + p.bandwidth + ", " + p.result;
+    std::string human = std::to_string(number) + " of " + std::to_string(count) + ": " + screen_title(p.screen) + ", " +
+                        p.row + ", " + p.channel + ", " + p.bandwidth + ", " + p.result;
     return without_braces(human) + "  " + json::write(run_json::point(p, true), false);
 }
 
@@ -107,16 +111,17 @@ struct Line {
 };
 
 bool read_line(std::string_view line, Line& out) {
-    constexpr size_t kStamp = 19, kWhat = 9;
-    if (line.size() < kStamp + 2 + kWhat + 2 || !is_stamp(line) || line.substr(kStamp, 2) != "  ") return false;
-    std::string_view what = line.substr(kStamp + 2, kWhat);
+    constexpr size_t stamp_length = record_line::kStampLength, width = record_line::kWhatWidth;
+    if (line.size() < stamp_length + 2 + width + 2 || !is_stamp(line) || line.substr(stamp_length, 2) != "  ")
+        return false;
+    std::string_view what = line.substr(stamp_length + 2, width);
     while (!what.empty() && what.back() == ' ') what.remove_suffix(1);
     if (what != "procedure" && what != "point") return false;
-    size_t brace = line.find('{', kStamp + 2 + kWhat);
+    size_t brace = line.find('{', stamp_length + 2 + width);
     if (brace == std::string_view::npos) return false;
     std::optional<Value> v = json::read(line.substr(brace));
     if (!v || !v->is_object()) return false;
-    out.stamp = line.substr(0, kStamp);
+    out.stamp = line.substr(0, stamp_length);
     out.what = what;
     out.value = std::move(*v);
     return true;

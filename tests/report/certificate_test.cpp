@@ -122,10 +122,10 @@ TEST(CertificateFile, TheOverallResultPassesOnlyWhenEveryPlannedPointPassed) {
         {{"pass", "fail"}, 2, "fail"},
         {{"not reached", "pass"}, 2, "fail"},
         {{"skipped", "pass"}, 2, "fail"},
-        {{"pass", "pass"}, 3, "incomplete"},       // the run ended before its last point
+        {{"pass", "pass"}, 3, "incomplete"},  // the run ended before its last point
         {{"pass", "stopped"}, 2, "incomplete"},
         {{"fail", "stopped"}, 2, "incomplete"},
-        {{}, 0, "incomplete"},                     // nothing was certified
+        {{}, 0, "incomplete"},  // nothing was certified
     };
     for (const auto& c : cases) {
         report::Run run;

@@ -24,9 +24,12 @@ std::vector<std::vector<std::string>> point_rows(const std::string& html) {
                 std::string text;
                 bool in_tag = false;
                 for (size_t i = from; i < to; ++i) {
-                    if (html[i] == '<') in_tag = true;
-                    else if (html[i] == '>') in_tag = false;
-                    else if (!in_tag) text += html[i];
+                    if (html[i] == '<')
+                        in_tag = true;
+                    else if (html[i] == '>')
+                        in_tag = false;
+                    else if (!in_tag)
+                        text += html[i];
                 }
                 cells.push_back(text);
             }
@@ -91,8 +94,9 @@ TEST(CertificatePage, TheHeaderNamesTheRunAndItsResultWithEveryOutsideTextEscape
     EXPECT_NE(html.find("<th>Workshop</th><td>Funk &quot;Süd&quot; \\ Werkstatt\t2</td>"
                         "<th>Technician</th><td>Jörg &lt;b&gt;&amp;&lt;/b&gt;</td>"),
               std::string::npos);
-    EXPECT_NE(html.find("<th>Started</th><td>2027-01-05 10:00:00+01:00</td><th>Ended</th><td>2027-01-05 10:04:30+01:00</td>"),
-              std::string::npos);
+    EXPECT_NE(
+        html.find("<th>Started</th><td>2027-01-05 10:00:00+01:00</td><th>Ended</th><td>2027-01-05 10:04:30+01:00</td>"),
+        std::string::npos);
     EXPECT_NE(html.find("lan:127.0.0.1:5025 — &lt;i&gt;Sim&lt;/i&gt; &amp; co (profile Sim)"), std::string::npos);
     EXPECT_NE(html.find("<div class=\"result fail\">Result: fail</div>"), std::string::npos);
     EXPECT_EQ(point_rows(html)[0][2], "&lt;script&gt;alert(1)&lt;/script&gt;");

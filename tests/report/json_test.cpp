@@ -13,9 +13,9 @@ TEST(CertificateJson, NumbersAreTheShortestTextThatReadsBackTheSame) {
     struct Case {
         double v;
         const char* text;
-    } cases[] = {{50.2, "50.2"},           {50.200000000000003, "50.2"}, {12.0, "12"},
-                 {0.1 + 0.2, "0.30000000000000004"}, {-0.5, "-0.5"},  {445.0125, "445.0125"},
-                 {1e22, "1e+22"},          {NAN, "null"},              {INFINITY, "null"}};
+    } cases[] = {{50.2, "50.2"},    {50.200000000000003, "50.2"}, {12.0, "12"},    {0.1 + 0.2, "0.30000000000000004"},
+                 {-0.5, "-0.5"},    {445.0125, "445.0125"},       {1e22, "1e+22"}, {NAN, "null"},
+                 {INFINITY, "null"}};
     for (const auto& c : cases) EXPECT_EQ(json::number(c.v), c.text) << c.text;
     for (double v : {50.2, 0.1 + 0.2, 1.0 / 3, 123456.789e-9}) EXPECT_EQ(std::stod(json::number(v)), v);
 }

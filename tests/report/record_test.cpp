@@ -21,7 +21,8 @@ std::string recorded(const report::Run& run, const char* begin = "10:00:00", con
     r += line(begin, "procedure", report::begin_details(run));
     int n = 0;
     for (const auto& p : run.points) r += line("10:01:00", "point", report::point_details(p, ++n, run.planned));
-    r += line("10:01:30", "auto", "General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, target 50.0 +/- 1.0 W, 6 steps");
+    r += line("10:01:30", "auto",
+              "General Alignment, TX Power, Mid, 128 -> 137, 50.2 W, target 50.0 +/- 1.0 W, 6 steps");
     r += line(end, "procedure", report::end_details(run, "done"));
     return r;
 }
@@ -36,8 +37,9 @@ TEST(CertificateRecord, TheLinesSayTheRunShortlyBeforeTheirJson) {
     EXPECT_EQ(point.substr(0, point.find('{')), "2 of 3: Receive, Receive Tune, Mid, Narrow, fail  ");
     EXPECT_NE(point.find(R"("tolerance":0.5,"min":12,"value_before":90)"), std::string::npos) << point;
     std::string end = report::end_details(run, "stopped at point 3 of 3: Receive, Squelch, Mid, Wide");
-    EXPECT_EQ(end, "stopped at point 3 of 3: Receive, Squelch, Mid, Wide, 2 of 3 pass  "
-                   R"({"ended":"2027-01-05T10:04:30+01:00","result":"fail"})");
+    EXPECT_EQ(end,
+              "stopped at point 3 of 3: Receive, Squelch, Mid, Wide, 2 of 3 pass  "
+              R"({"ended":"2027-01-05T10:04:30+01:00","result":"fail"})");
     for (const std::string& d : {begin, point, end}) EXPECT_EQ(d.find('\n'), std::string::npos) << d;
 }
 
@@ -91,8 +93,8 @@ TEST(CertificateRecord, BrokenLinesArePassedOver) {
     report::Run run = sample_runs::three_points();
     std::string good = recorded(run);
     std::string text = line("09:00:00", "point", report::point_details(run.points[0], 1, 3));  // no run began
-    text += line("09:00:01", "procedure", "align, 3 points  {\"started\":");                  // cut JSON
-    text += line("09:00:02", "procedure", "done, 0 of 0 pass");                               // no JSON
+    text += line("09:00:01", "procedure", "align, 3 points  {\"started\":");                   // cut JSON
+    text += line("09:00:02", "procedure", "done, 0 of 0 pass");                                // no JSON
     text += "2027-01-05 09:00:03  procedure  {\"ended\":\"x\"}\n";                             // end of no run
     text += "not a record line {\"started\":\"x\"}\n";
     text += "2027-01-05 09:00:04  procedure";  // too short
@@ -103,15 +105,17 @@ TEST(CertificateRecord, BrokenLinesArePassedOver) {
 
     // Cut anywhere, with no newline at its end, or a byte changed: it reads
     // without a crash, and never more runs than began.
-    for (size_t cut = 0; cut <= good.size(); cut += 7) EXPECT_LE(report::runs_in_record(good.substr(0, cut)).size(), 1u);
+    for (size_t cut = 0; cut <= good.size(); cut += 7)
+        EXPECT_LE(report::runs_in_record(good.substr(0, cut)).size(), 1u);
     for (size_t at = 0; at < good.size(); at += 5) {
         std::string damaged = good;
         damaged[at] = at % 2 ? '{' : '\xff';
         EXPECT_LE(report::runs_in_record(damaged).size(), 1u);
     }
     // Members of the wrong type read as nothing.
-    auto odd = report::runs_in_record(line("10:00:00", "procedure", R"(x {"started":5,"planned":"many","instruments":7})") +
-                                      line("10:00:01", "point", R"(x {"readings":[[1],[1,"a"],"z",[2,3.5]],"target":[]})"));
+    auto odd =
+        report::runs_in_record(line("10:00:00", "procedure", R"(x {"started":5,"planned":"many","instruments":7})") +
+                               line("10:00:01", "point", R"(x {"readings":[[1],[1,"a"],"z",[2,3.5]],"target":[]})"));
     ASSERT_EQ(odd.size(), 1u);
     ASSERT_EQ(odd[0].points.size(), 1u);
     EXPECT_EQ(odd[0].points[0].readings, (std::vector<std::pair<int, double>>{{2, 3.5}}));

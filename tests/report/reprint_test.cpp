@@ -87,10 +87,10 @@ TEST_F(Reprint, TheLastRunIsWrittenAgainBesideTheRecordAndItsPageNamed) {
     EXPECT_EQ(golden("certificate_QM440001-20270105-100000.json"), report::to_json(sample_runs::three_points()));
     ASSERT_EQ(run("QM440001,0"), 0) << err;
     EXPECT_EQ(out, records() + "/QM440001-20270105-101000.html\n");
-    EXPECT_EQ(files_in(records()),
-              (std::vector<std::string>{"QM440001-20270105-100000.html", "QM440001-20270105-100000.json",
-                                        "QM440001-20270105-101000.html", "QM440001-20270105-101000.json",
-                                        "QM440001.log"}));
+    EXPECT_EQ(
+        files_in(records()),
+        (std::vector<std::string>{"QM440001-20270105-100000.html", "QM440001-20270105-100000.json",
+                                  "QM440001-20270105-101000.html", "QM440001-20270105-101000.json", "QM440001.log"}));
 }
 
 TEST_F(Reprint, NoRecordNoRunOrNoSuchRunIsSaidWithStatusOne) {
@@ -99,8 +99,9 @@ TEST_F(Reprint, NoRecordNoRunOrNoSuchRunIsSaidWithStatusOne) {
         std::string said;
     } cases[] = {
         {"QM449999", "talvo: no record of radio QM449999 in " + records() + "\n"},
-        {"QM440001,2", "talvo: the record of radio QM440001 holds 2 procedure runs: -pQM440001,0 (the last) to "
-                       "-pQM440001,1\n"},
+        {"QM440001,2",
+         "talvo: the record of radio QM440001 holds 2 procedure runs: -pQM440001,0 (the last) to "
+         "-pQM440001,1\n"},
         {"QM440002", "talvo: the record of radio QM440002 holds no procedure run (F6, F7)\n"},
     };
     TempDir::write(records() + "/QM440002.log", "2027-01-05 09:58:12  start      QM440002, band UHF D\n");
