@@ -1,5 +1,6 @@
 #include "report/json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -162,25 +163,13 @@ int integer(const Value& object, const char* key) {
 }
 
 int integer(const Value& number) {
-    if (number.is_number_unsigned()) {
-        auto v = number.get<uint64_t>();
-        return v > static_cast<uint64_t>(std::numeric_limits<int>::max()) ? std::numeric_limits<int>::max()
-                                                                          : static_cast<int>(v);
-    }
-    if (number.is_number_integer()) {
-        auto v = number.get<int64_t>();
-        return v < std::numeric_limits<int>::min()   ? std::numeric_limits<int>::min()
-               : v > std::numeric_limits<int>::max() ? std::numeric_limits<int>::max()
-                                                     : static_cast<int>(v);
-    }
     if (!number.is_number()) return 0;
+    // A record is outside input: a number beyond int's range is held at its
+    // end (every int reads exactly as a double).
     double v = number.get<double>();
-    // A record is outside input: a number beyond int's range is held at its end.
-    constexpr double low = std::numeric_limits<int>::min(), high = std::numeric_limits<int>::max();
-    return v != v     ? 0
-           : v < low  ? std::numeric_limits<int>::min()
-           : v > high ? std::numeric_limits<int>::max()
-                      : static_cast<int>(v);
+    if (std::isnan(v)) return 0;
+    return static_cast<int>(
+        std::clamp(v, double(std::numeric_limits<int>::min()), double(std::numeric_limits<int>::max())));
 }
 
 }  // namespace report::json
