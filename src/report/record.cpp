@@ -16,10 +16,15 @@ namespace report {
 namespace {
 using json::Value;
 
-// The human part ends where the JSON begins, at its first '{'.
+// The human part ends where the JSON begins, at its first '{', and the line
+// ends at the first newline: a name that holds either (read from a record,
+// say) is written with neither.
 std::string without_braces(std::string s) {
     for (char& c : s)
-        if (c == '{') c = '(';
+        if (c == '{')
+            c = '(';
+        else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7F)
+            c = ' ';
     return s;
 }
 

@@ -112,6 +112,19 @@ TEST(CertificateRecord, BrokenLinesArePassedOver) {
         damaged[at] = at % 2 ? '{' : '\xff';
         EXPECT_LE(report::runs_in_record(damaged).size(), 1u);
     }
+    // A name read with a newline or a brace in it is written on one line; a
+    // number too large for a double is no JSON number, and its line is passed over.
+    report::Run odd_names = run;
+    odd_names.points[0].row = "High\nPower {x}";
+    std::string point = report::point_details(odd_names.points[0], 1, 3);
+    EXPECT_EQ(point.find('\n'), std::string::npos);
+    EXPECT_EQ(point.substr(0, point.find('{')), "1 of 3: TX Power, High Power (x}, High, Wide, pass  ");
+    auto huge = report::runs_in_record(
+        line("10:00:00", "procedure", report::begin_details(run)) +
+        line("10:00:01", "point", R"(x {"frequency_mhz":1e999,"reading_after":-1e999,"readings":[[1,1e999],[2,3]]})"));
+    ASSERT_EQ(huge.size(), 1u);
+    EXPECT_TRUE(huge[0].points.empty());
+
     // Members of the wrong type read as nothing.
     auto odd =
         report::runs_in_record(line("10:00:00", "procedure", R"(x {"started":5,"planned":"many","instruments":7})") +
