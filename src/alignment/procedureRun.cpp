@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <ctime>
 #include <vector>
 
 #include "alignment/alignScreen.h"
@@ -28,7 +27,7 @@ std::string now_iso() {
     int64_t epoch = 0;
     long gmtoff = 0;
     alignrecord.clock(epoch, gmtoff);
-    return iso_time(epoch, gmtoff);
+    return report::local_iso_time(epoch, gmtoff);
 }
 
 const char* result_of(const alignScreen::RowRun& rr, bool verify) {
@@ -124,35 +123,31 @@ void show_end(const std::string& said, const report::Run& run, const std::vector
               const std::string& file, bool written) {
     constexpr size_t kWidth = 72;
     constexpr int misses_shown = 12;
-    std::string text = said + "\n";
+    std::string text = said;
     int shown = 0, misses = 0;
     for (size_t i = 0; i < run.points.size(); ++i) {
         if (run.points[i].result == "pass") continue;
         if (++misses > misses_shown) continue;
         ++shown;
         std::string line = std::to_string(i + 1) + " " + point_words(points[i]) + ": " + run.points[i].result;
-        text += "\n  " + line.substr(0, kWidth - 2);
+        text += (shown == 1 ? "\n\n  " : "\n  ") + line.substr(0, kWidth - 2);
     }
     if (misses > shown) text += "\n  and " + std::to_string(misses - shown) + " more (the certificate lists them)";
-    std::string where = written ? "Certificate: " + file : file;
-    text += "\n\n" + wrap_words(where, kWidth) + "\n\n   Press any key";
+    std::string where = wrap_words(file, kWidth);
+    if (written) {
+        // The file's name on a line of its own, its folder (which may be long) after it.
+        const size_t slash = file.rfind('/');
+        std::string name = file.substr(slash + 1);
+        name = name.substr(0, name.rfind('.'));
+        where = "Certificate: " + name + ".html and .json\n" + wrap_words("in " + file.substr(0, slash), kWidth);
+    }
+    text += "\n\n" + where + "\n\n   Press any key";
     zNotice box(std::max(1, 9 - shown / 2), 2, written && run.result == "pass" ? menu2_atr : warning_atr, text.c_str(),
                 0);
     box.wait();
 }
 
 }  // namespace
-
-std::string iso_time(int64_t epoch, long gmtoff) {
-    std::time_t local = static_cast<std::time_t>(epoch + gmtoff);
-    std::tm tm{};
-    gmtime_r(&local, &tm);
-    char buf[64];
-    const int off = static_cast<int>((gmtoff < 0 ? -gmtoff : gmtoff) % 86400);
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02d%c%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, gmtoff < 0 ? '-' : '+', off / 3600, off / 60 % 60);
-    return buf;
-}
 
 std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel) {
     ProcedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));

@@ -14,6 +14,3 @@ class allRadioData;
 // radio did not take stop it.  The channel and bandwidth go back to those
 // before the run.  Returns what the message line says at the end.
 std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel);
-
-// Local time as ISO 8601 with its offset: 2027-01-05T10:00:00+01:00.
-std::string iso_time(int64_t epoch, long gmtoff);

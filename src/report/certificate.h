@@ -4,6 +4,7 @@
 // itself so that it can be written again (talvo -p).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <utility>
@@ -56,6 +57,14 @@ struct Run {
 // run stopped before its last point (points.size() < planned) or a point
 // was stopped.
 std::string overall_result(const Run& run);
+
+// The screen's title for its name in targets.txt ("power": "TX Power"); an
+// unknown name as it is.
+std::string screen_title(const std::string& screen);
+
+// Seconds since the epoch and the offset of local time from UTC, as the
+// run's times are kept: 2027-01-05T10:00:00+01:00.
+std::string local_iso_time(int64_t epoch, long gmtoff);
 
 // The certificate's JSON (the file's bytes, ending in a newline).
 std::string to_json(const Run& run);

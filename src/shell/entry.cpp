@@ -22,9 +22,9 @@ std::unique_ptr<pc::SerialLine> radio_serial_line() {
 
 int talvo_main(int argc, char** argv) {
     Options opt = parse_options(argc, argv);
-    // A path where an option was expected is explained, and a record printed,
-    // without the terminal or the port.
-    if (opt.path || !opt.record.empty()) return talvo_run(opt);
+    // A path where an option was expected is explained, a record printed and
+    // a certificate written again, without the terminal or the port.
+    if (opt.path || !opt.record.empty() || !opt.certificate.empty()) return talvo_run(opt);
     std::unique_ptr<pc::SerialLine> line = radio_serial_line();
     // A run that only shows a box talks to no radio: no trace file for it.
     if (!opt.trace.empty() && !opt.ends()) {

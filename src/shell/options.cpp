@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <sys/stat.h>
 
 namespace {
@@ -52,6 +53,21 @@ Options parse_options(int argc, char** argv) {
                 if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.record = a + 2;
                 return opt;
+            case 'p': {
+                // -pQM440001 or -pQM440001,2: the run two before the last.
+                std::string arg = a + 2;
+                size_t comma = arg.rfind(',');
+                if (comma != std::string::npos) {
+                    std::string n = arg.substr(comma + 1);
+                    if (n.empty() || n.size() > 6 || n.find_first_not_of("0123456789") != std::string::npos)
+                        return stop(a, Box::kBadOption);
+                    opt.certificate_back = std::atoi(n.c_str());
+                    arg.resize(comma);
+                }
+                if (arg.empty()) return stop(a, Box::kBadOption);
+                opt.certificate = arg;
+                return opt;
+            }
             case 'd':
                 if (a[2] == '\0') return stop(a, Box::kBadOption);
                 opt.device = a + 2;
@@ -88,6 +104,7 @@ void print_after_box(const Options& opt) {
             std::fputs(
                 "usage: talvo [-h|-?] [-c<n>] [-d<device>] [-i<address>] [-t<file>] [-v<n>]\n"
                 "       talvo -r<serial>\n"
+                "       talvo -p<serial>[,<n>]\n"
                 "  -h, -?       this message\n"
                 "  -c<n>        use COM1 (-c1) or COM2 (-c2); COM3, COM4 in Files/Configure\n"
                 "  -d<device>   use this serial device (a USB lead): -d/dev/ttyUSB0, -dttyUSB0\n"
@@ -98,6 +115,9 @@ void print_after_box(const Options& opt) {
                 "  -t<file>     append a trace of every byte to and from the radio to the file\n"
                 "  -v<n>        accepted for compatibility (a video mode): clears the screen\n"
                 "  -r<serial>   print the radio's alignment record (records/<serial>.log) and end\n"
+                "  -p<serial>   write the certificate of the radio's last F6/F7 run again beside\n"
+                "               its record and print its HTML file's path; -p<serial>,<n>: the\n"
+                "               run n before the last\n"
                 "Options may also begin with / (/h, /c2).  The manual: man talvo\n",
                 stdout);
             std::fflush(stdout);

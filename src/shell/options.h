@@ -19,9 +19,11 @@ struct Options {
     std::string device;       // -d<device>, as typed
     std::string trace;        // -t<file>, the last one given
     std::string record;       // -r<serial>: print that radio's record and end
+    std::string certificate;  // -p<serial>[,<n>]: write the certificate of a run in that radio's record again and end
+    int certificate_back = 0; // its n: the run that many before the last one
     std::vector<std::string> instruments;  // -i<address> as typed, up to four in order; "none" forgets the remembered ones
 
-    bool ends() const { return box != Box::kNone || path || !record.empty(); }
+    bool ends() const { return box != Box::kNone || path || !record.empty() || !certificate.empty(); }
 };
 
 Options parse_options(int argc, char** argv);

@@ -432,6 +432,7 @@ int talvo_run(const Options& opt) {
     start_dir = cwd ? cwd.get() : "";
     set_link_ui(&link_notices);
     if (!opt.record.empty()) return print_record(opt.record.c_str(), stdout, stderr);
+    if (!opt.certificate.empty()) return print_certificate(opt.certificate.c_str(), opt.certificate_back, stdout, stderr);
     read_config();
     read_lead();
 

@@ -4,6 +4,7 @@
 // up to a value.  The radio's state is read by the instrument's thread only
 // while the screen waits for the reply, so the two never touch it at once.
 #include <algorithm>
+#include <cstring>
 #include <atomic>
 #include <mutex>
 #include <filesystem>
@@ -514,6 +515,7 @@ TEST_F(AutoScreen, TheProcedureRunsItsPointsOnTheirChannelsAndPutsThePanelBack) 
     allradiodata.channel = 2;
     allradiodata.wide = 1;
     allradiodata.sqlNarrow = 50;
+    std::strcpy(the_link().serial_nr, "QM440001");
     int panels = 0;
     later(Space);  // the box at the end
     std::string said = run_procedure(false, allradiodata, [&] { ++panels; });
@@ -541,7 +543,8 @@ TEST_F(AutoScreen, TheProcedureRunsItsPointsOnTheirChannelsAndPutsThePanelBack) 
     EXPECT_NE(points[0].find("1 of 2"), std::string::npos) << points[0];
     EXPECT_NE(points[1].find("2 of 2"), std::string::npos) << points[1];
     EXPECT_TRUE(testing_talvo::shown(pc, "Point 2 of 2: Receive, Squelch, Low, Narrow: "));
-    EXPECT_TRUE(testing_talvo::shown(pc, "Certificate: " + dir.path() + "/records/QM440001-20261223-142005.html"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "Certificate: QM440001-20261223-142005.html and .json"));
+    EXPECT_TRUE(testing_talvo::shown(pc, "in " + dir.path() + "/records"));
     EXPECT_TRUE(std::filesystem::exists(dir.path() + "/records/QM440001-20261223-142005.json"));
 }
 

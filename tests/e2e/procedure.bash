@@ -60,7 +60,7 @@ procedure_whole_radio() {
   before=$(row 17)
   procedure_run F6 400
   [ "$(msg_line)" = "Aligned: $PROCEDURE_POINTS of $PROCEDURE_POINTS points pass" ] || fail "F6: $END_BOX"
-  grep -q "^Certificate: $E2E_DIR/work/records/QM440001-[0-9]\{8\}-[0-9]\{6\}.html$" <<<"$END_BOX" ||
+  grep -q "^Certificate: QM440001-[0-9]\{8\}-[0-9]\{6\}.html and .json$" <<<"$END_BOX" ||
     fail "the box does not name the certificate: $END_BOX"
   [ "$(row 17)" = "$before" ] || fail "the panel's channel after the run: $(row 17)"
   row_has 19 "Bandwidth: Wide" || fail "the panel's bandwidth after the run: $(row 19)"

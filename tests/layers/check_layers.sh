@@ -170,7 +170,10 @@ if [ "${1:-}" = "--self-test" ]; then
                'state/globals.h:#include "toolkit/zTypes.h"' 'state/allRadioData.cpp:#include "widgets/Number_editor.h"' \
                'toolkit/zTUI.cpp:#include <curses.h>' 'shell/talvo.cpp:#include <ncursesw/curses.h>' \
                'widgets/BigMenu.cpp:#  include <ncurses.h>' 'link/radio.cpp:#include <termios.h>' \
-               'main.cpp:#include <sys/ioctl.h>'; do
+               'main.cpp:#include <sys/ioctl.h>' \
+               'report/html.cpp:#include "toolkit/zTypes.h"' 'report/record.cpp:#include "link/radio.h"' \
+               'report/json.h:#include "instrument/session.h"' 'report/files.cpp:#include "alignment/targets.h"' \
+               'state/globals.h:#include "report/certificate.h"' 'report/json.cpp:#include <termios.h>'; do
     fresh
     echo "${plant#*:}" >> "$tmp/src/${plant%%:*}"
     if check "$tmp/src" 2>/dev/null; then
@@ -199,15 +202,18 @@ if [ "${1:-}" = "--self-test" ]; then
     ln -s "$build"/libtalvo_*.a "$tmp/build/"
     rm "$tmp/build/libtalvo_$1.a"; cp "$build/libtalvo_$1.a" "$tmp/build/"
     printf '%s\nvoid planted_call() { %s; }\n' "$2" "$3" > "$tmp/planted.cpp"
-    "${CXX:-c++}" -c "$tmp/planted.cpp" -o "$tmp/planted.o" || exit 1
+    # <string> for a declaration that names std::string.
+    "${CXX:-c++}" -include string -c "$tmp/planted.cpp" -o "$tmp/planted.o" || exit 1
     ar q "$tmp/build/libtalvo_$1.a" "$tmp/planted.o" 2>/dev/null
   }
   for plant in 'state|void disp_params();|disp_params()' 'link|void editGeneral();|editGeneral()' \
-               'files|void editReceive();|editReceive()' 'state|int zHotIndex(const char*, short);|zHotIndex("", 0)'; do
+               'files|void editReceive();|editReceive()' 'state|int zHotIndex(const char*, short);|zHotIndex("", 0)' \
+               'report|void editGeneral();|editGeneral()' 'report|int zHotIndex(const char*, short);|zHotIndex("", 0)' \
+               'state|namespace report { struct Run; std::string overall_result(const Run&); }|report::overall_result(*static_cast<const report::Run*>(nullptr))'; do
     IFS='|' read -r layer decl call <<<"$plant"
     plant_call "$layer" "$decl" "$call"
-    # Refused, and for that call.
-    if check_calls "$src" "$tmp/build" 2>"$tmp/said" || ! grep -q "^$layer/ calls ${call%%(*}(" "$tmp/said"; then
+    # Refused, and for that call (its name may carry an ABI tag: f[abi:cxx11]()).
+    if check_calls "$src" "$tmp/build" 2>"$tmp/said" || ! grep -q "^$layer/ calls ${call%%(*}[[(]" "$tmp/said"; then
       echo "planted call $call in $layer/ was not caught" >&2; cat "$tmp/said" >&2; exit 1
     fi
   done
