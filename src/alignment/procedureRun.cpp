@@ -43,6 +43,14 @@ const char* result_of(const alignScreen::RowRun& rr, bool verify) {
     return "stopped";
 }
 
+// A reading as the certificate keeps it: six significant figures, which is
+// more than any meter gives (its scaling leaves 0.31679199999999996).
+double kept(double v) {
+    if (v == 0 || !std::isfinite(v)) return v;
+    const double scale = std::pow(10, 5 - static_cast<int>(std::floor(std::log10(std::fabs(v)))));
+    return std::round(v * scale) / scale;
+}
+
 // The certificate's point from a row's run.
 report::Point point_of(const ProcedurePoint& pt, const alignScreen::RowRun& rr, const allRadioData& d, bool verify) {
     report::Point p;
@@ -73,7 +81,7 @@ report::Point point_of(const ProcedurePoint& pt, const alignScreen::RowRun& rr, 
         p.value_before = rr.o.from;
         p.value_after = rr.o.to;
         p.steps = rr.o.steps;
-        p.readings = rr.o.history;
+        for (const auto& [v, x] : rr.o.history) p.readings.emplace_back(v, kept(x));
         for (const auto& [v, x] : p.readings)
             if (v == p.value_before) {
                 p.reading_before = x;

@@ -3,6 +3,7 @@
 // row with a small plot of its readings.  Nothing is fetched: the styles and
 // the plots are in the file.
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 #include "report/certificate.h"
@@ -54,10 +55,23 @@ std::string limits(const Point& p) {
 
 bool is_squelch(const Point& p) { return p.kind == Point::Kind::kOpen || p.measure == "squelch"; }
 
+// As the message line shows a reading (two decimals under 10, one above),
+// with as many as the tolerance has where it has more: 0.317 kHz against
+// 0.375 +/- 0.125.
 std::string reading(const Point& p) {
     if (!p.reading_after) return "\u2013";
     if (is_squelch(p)) return *p.reading_after != 0 ? "open" : "closed";
-    return with_unit(shown(*p.reading_after, 1), p.unit);
+    const double v = *p.reading_after;
+    int places = std::fabs(v) >= 10 ? 1 : 2;
+    if (p.tolerance) {
+        std::string t = json::number(*p.tolerance);
+        size_t dot = t.find('.');
+        if (dot != std::string::npos && t.find('e') == std::string::npos)
+            places = std::max(places, static_cast<int>(t.size() - dot - 1));
+    }
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.*f", places, v);
+    return with_unit(buf, p.unit);
 }
 
 // The readings against the value, the accepted band shaded: around the

@@ -53,7 +53,7 @@ TEST(CertificatePage, EachPointIsARowWithItsLimitsReadingValuesStepsAndResult) {
     EXPECT_EQ(rows[0], (Row{"1", "TX Power", "High Power", "High", "Wide", "440.1000 MHz", "50.0 ± 1.0 W", "50.2 W",
                             "128 → 137", "2", "pass", ""}));
     EXPECT_EQ(rows[1], (Row{"2", "Receive", "Receive Tune", "Mid", "Narrow", "445.0125 MHz", "max, min 12.0 dB",
-                            "11.75 dB", "90 → 92", "3", "fail", ""}));
+                            "11.8 dB", "90 → 92", "3", "fail", ""}));
     EXPECT_EQ(rows[2], (Row{"3", "Receive", "Squelch", "Mid", "Wide", "445.0000 MHz", "open", "open", "40 → 44", "4",
                             "pass", ""}));
 }
@@ -64,7 +64,10 @@ TEST(CertificatePage, LimitsAndReadingsOfEveryKindReadAsTheBenchSaysThem) {
         std::optional<double> tolerance, min, reading;
         const char *measure, *unit, *limits, *shown;
     } cases[] = {
-        {report::Point::Kind::kValue, 0.25, {}, 2.875, "deviation", "kHz", "3.0 ± 0.25 kHz", "2.875 kHz"},
+        {report::Point::Kind::kValue, 0.25, {}, 2.875, "deviation", "kHz", "3.0 ± 0.25 kHz", "2.88 kHz"},
+        // A meter's scaling leaves figures no meter gives: as many decimals as the tolerance.
+        {report::Point::Kind::kValue, 0.125, {}, 0.31679199999999996, "deviation", "kHz", "3.0 ± 0.125 kHz",
+         "0.317 kHz"},
         {report::Point::Kind::kValue, {}, {}, {}, "audio", "V", "3.0 V", "–"},
         {report::Point::Kind::kMax, 0.5, {}, 14, "sinad", "dB", "max", "14.0 dB"},
         {report::Point::Kind::kOpen, {}, {}, 0, "squelch", "-", "open", "closed"},
