@@ -220,6 +220,24 @@ bool alignScreen::toChannel(Act& a) {
 
 void run_made(const MadeScreen& s) { s.screen->run(s.title.c_str()); }
 
+std::span<const screenTable* const> all_screens() {
+    static const screenTable* const kTables[] = {&generalScreen, &toneScreen, &powerScreen, &txDevScreen,
+                                                 &receiveScreen};
+    return kTables;
+}
+
+const screenTable* screen_named(const std::string& name) {
+    for (const screenTable* t : all_screens())
+        if (name == t->name) return t;
+    return nullptr;
+}
+
+std::string screen_names() {
+    std::string names;
+    for (const screenTable* t : all_screens()) names += (names.empty() ? "" : ", ") + std::string(t->name);
+    return names;
+}
+
 MadeScreen make_screen(const screenTable& table, allRadioData& d) {
     if (&table == &generalScreen) return make_general(d);
     if (&table == &toneScreen) return make_tone(d);

@@ -12,8 +12,6 @@
 
 namespace {
 
-const screenTable* const kTables[] = {&generalScreen, &toneScreen, &powerScreen, &txDevScreen, &receiveScreen};
-
 bool same_word(const std::string& a, const char* b) { return strcasecmp(a.c_str(), b) == 0; }
 
 // The channels of a field: 1 High, 2 Mid, 3 Low; empty when it is none of them.
@@ -64,11 +62,9 @@ void parse_procedure(const std::string& text, const std::string& file, Procedure
             bad("expected: screen \"row\" channel bandwidth");
             continue;
         }
-        const screenTable* table = nullptr;
-        for (const screenTable* t : kTables)
-            if (f[0] == t->name) table = t;
+        const screenTable* table = screen_named(f[0]);
         if (!table) {
-            bad("unknown screen " + f[0] + " (general, tone, power, deviation, receive)");
+            bad("unknown screen " + f[0] + " (" + screen_names() + ")");
             continue;
         }
         int row = 0;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 void editGeneral();
@@ -17,6 +18,11 @@ class allRadioData;
 struct screenTable;
 // The screens' tables (alignScreen.h), in the menus' order.
 extern const screenTable generalScreen, toneScreen, powerScreen, txDevScreen, receiveScreen;
+// All five, in that order: what targets.txt and procedure.txt may name.
+std::span<const screenTable* const> all_screens();
+// The table of that name in targets.txt (general, ...), or null; and the names, for a message.
+const screenTable* screen_named(const std::string& name);
+std::string screen_names();
 
 // A screen made on a data set, with the title its list opens with (TX
 // Power and TX Deviation name the test channel's frequency in it).

@@ -11,9 +11,8 @@ std::string target_value_name(const radioValue& v) {
 }
 
 std::vector<std::string> target_values(const std::string& screen, const std::string& row, int bw) {
-    const screenTable* const tables[] = {&generalScreen, &toneScreen, &powerScreen, &txDevScreen, &receiveScreen};
     std::vector<std::string> out;
-    for (const screenTable* t : tables) {
+    for (const screenTable* t : all_screens()) {
         if (screen != t->name) continue;
         for (const screenRow& r : t->rows) {
             if (row != rowLabel(r)) continue;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "alignment/screens.h"
 #include "instrument/text_file.h"
 #include "pc/dosfs.h"
 #include "state/bands.h"
@@ -15,7 +16,6 @@ namespace instrument {
 
 namespace {
 
-const char* const kScreens[] = {"general", "tone", "power", "deviation", "receive"};
 // The options the instrument's commands take; bw= and min= are the line's own.
 const char* const kCommandOptions[] = {"tone_hz", "level_v", "level_dbm"};
 const char kOptionList[] = "tone_hz=, level_v=, level_dbm=, bw=, min=";
@@ -123,10 +123,8 @@ void Targets::parse(const std::string& text, const std::string& file,
         t.file = file;
         t.line = n;
         t.screen = f[0];
-        bool screen_ok = false;
-        for (const char* s : kScreens) screen_ok = screen_ok || t.screen == s;
-        if (!screen_ok) {
-            bad("unknown screen '" + f[0] + "' (general, tone, power, deviation, receive)");
+        if (!screen_named(t.screen)) {
+            bad("unknown screen '" + f[0] + "' (" + screen_names() + ")");
             continue;
         }
         if (!q[1] || f[1].empty()) {
