@@ -157,7 +157,8 @@ void show_end(const std::string& said, const report::Run& run, const std::vector
 
 }  // namespace
 
-std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel) {
+std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel,
+                          const std::function<void(const std::string&)>& say) {
     ProcedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));
     const bandInfo& band = band_info(curr_band);
     std::vector<std::string> problems = file.problems;
@@ -169,6 +170,7 @@ std::string run_procedure(bool verify, allRadioData& d, const std::function<void
     }
     if (points.empty()) return "The procedure has no point for " + std::string(band.name);
     std::string why;
+    if (say && !bench.session().is_open() && !bench.address().empty()) say("Connecting to " + bench.address() + " ...");
     if (!bench.ready(why)) {
         bench.give_back_keys();
         return why;

@@ -309,7 +309,11 @@ Next dispatch(Cycle& cycle, std::string said) {
                 redraw_status = (ev.type == pc::kMouse && ev.code == pc::kMoved) ? 0 : 1;
                 // F6 aligns the whole radio by the procedure, F7 verifies it.
                 if (ev.type == pc::kKey && (ev.code == pc::key::F6 || ev.code == pc::key::F7)) {
-                    said = run_procedure(ev.code == pc::key::F7, allradiodata, [] { disp_params(); });
+                    said = run_procedure(ev.code == pc::key::F7, allradiodata, [] { disp_params(); },
+                                         [&tui](const std::string& s) {
+                                             (void)tell_message(tui, s);  // shown: the main loop needs no word of it
+                                             pc::the_pc().flush();
+                                         });
                     disp_params();
                     param_panel.update_cursor();
                     redraw_status = 0;

@@ -564,3 +564,11 @@ TEST_F(AutoScreen, ABadProcedureLineIsSaidAndNothingRuns) {
     EXPECT_EQ(frames().size(), before);
     EXPECT_EQ(record_after_start(), "");
 }
+
+TEST_F(AutoScreen, WithoutAnInstrumentTheProcedureSaysSoAndSendsNothing) {
+    const size_t before = frames().size();
+    EXPECT_EQ(run_procedure(false, allradiodata, [] {}),
+              "No instrument: start TALVO with -i<address> to align automatically");
+    EXPECT_EQ(frames().size(), before);
+    EXPECT_EQ(record_after_start(), "");
+}
