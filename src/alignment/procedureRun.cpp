@@ -159,6 +159,12 @@ void show_end(const std::string& said, const report::Run& run, const std::vector
 
 std::string run_procedure(bool verify, allRadioData& d, const std::function<void()>& show_panel,
                           const std::function<void(const std::string&)>& say) {
+    std::string why;
+    // Without an instrument nothing else matters.
+    if (bench.addresses().empty()) {
+        (void)bench.ready(why);  // it says what to do
+        return why;
+    }
     ProcedureFile file = read_procedure(shipped_procedure_path(), start_dir_path("procedure.txt"));
     const bandInfo& band = band_info(curr_band);
     std::vector<std::string> problems = file.problems;
@@ -169,7 +175,6 @@ std::string run_procedure(bool verify, allRadioData& d, const std::function<void
         return problems.front() + more;
     }
     if (points.empty()) return "The procedure has no point for " + std::string(band.name);
-    std::string why;
     if (say && !bench.session().is_open() && !bench.address().empty()) say("Connecting to " + bench.address() + " ...");
     if (!bench.ready(why)) {
         bench.give_back_keys();
