@@ -13,7 +13,7 @@ at_point() {
   msg_line | grep -q "^Point $1 of $PROCEDURE_POINTS: "
 }
 
-measuring_point() { msg_line | grep -qE "^Point $1 of $PROCEDURE_POINTS: .*: (step [0-9]+|reading) at "; }
+measuring_point() { msg_line | grep -qE "^Point $1 of $PROCEDURE_POINTS: .*: (step [0-9]+ at|reading at|measuring at) "; }
 
 procedure_setup 3
 panel_before=$(row 17)
@@ -32,26 +32,35 @@ sleep 2
 ptt_key
 poll_until 60 at_point 6 || fail "the run did not go on after PTT: $(msg_line)"
 
-# Esc in point 12: the run stops there.
+# Esc in point 12: the run stops there (or, when point 12 ended just as Esc
+# was typed, before point 13).
 poll_until 90 at_point 12 || fail "no point 12: $(msg_line)"
 poll_until 20 measuring_point 12 || fail "point 12 does not measure: $(msg_line)"
 keys Escape
 poll_until 30 procedure_done || fail "Esc did not end the run: $(msg_line)"
 procedure_end
-[ "$(msg_line)" = "Aligned: 11 of 44 points pass, stopped at point 12 of 44" ] || fail "after Esc: $END_BOX"
-grep -q "^  12 TX Deviation, 5TOne Deviation, High, Narrow: stopped$" <<<"$END_BOX" || fail "the box: $END_BOX"
+at=$(msg_line | sed -n 's/^Aligned: [0-9]* of 44 points pass, stopped at point \([0-9]*\) of 44$/\1/p')
+[ "$at" = 12 ] || [ "$at" = 13 ] || fail "after Esc: $END_BOX"
 [ "$(row 17)" = "$panel_before" ] || fail "the panel's channel after the run: $(row 17)"
 row_has 19 "Bandwidth: Wide" || fail "the panel's bandwidth after the run: $(row 19)"
 
 log=$E2E_DIR/work/records/QM440001.log
-grep -q "  procedure  stopped at point 12 of 44: TX Deviation, 5TOne Deviation, High, Narrow" "$log" ||
+grep -q "  procedure  stopped at point $at of 44: TX Deviation, " "$log" ||
   fail "the record's stop line: $(grep procedure "$log")"
-line=$(grep "  point      12 of 44" "$log") || fail "no record line for point 12"
-[[ $line == *'"result":"stopped"'* ]] || fail "point 12's line: $line"
-before=$(sed -n 's/.*"value_before":\([0-9]*\).*/\1/p' <<<"$line")
-after=$(sed -n 's/.*"value_after":\([0-9]*\).*/\1/p' <<<"$line")
-[ -n "$before" ] && [ "$before" = "$after" ] || fail "point 12 not back at its value: $line"
+points=$(grep -c "  point      " "$log")
+if line=$(grep "  point      $at of 44" "$log"); then
+  # Stopped in the point: it is recorded as stopped, its value back where it was.
+  [[ $line == *'"result":"stopped"'* ]] || fail "point $at's line: $line"
+  before=$(sed -n 's/.*"value_before":\([0-9]*\).*/\1/p' <<<"$line")
+  after=$(sed -n 's/.*"value_after":\([0-9]*\).*/\1/p' <<<"$line")
+  [ -n "$before" ] && [ "$before" = "$after" ] || fail "point $at not back at its value: $line"
+  grep -q "^  $at TX Deviation, .*: stopped$" <<<"$END_BOX" || fail "the box: $END_BOX"
+  [ "$points" = "$at" ] || fail "$points point lines for a run stopped in point $at"
+else
+  [ "$points" = $((at - 1)) ] || fail "$points point lines for a run stopped before point $at"
+fi
+[ "$(msg_line | cut -d, -f1)" = "Aligned: $((at - 1)) of 44 points pass" ] || fail "after Esc: $(msg_line)"
 json=$(certificate)
 grep -q '"result": "incomplete"' "$json" || fail "the certificate is not incomplete: $(head -12 "$json")"
-[ "$(grep -c '"screen":' "$json")" = 12 ] || fail "the certificate's points: $(grep -c '"screen":' "$json")"
+[ "$(grep -c '"screen":' "$json")" = "$points" ] || fail "the certificate's points: $(grep -c '"screen":' "$json")"
 echo "PASS"
