@@ -39,12 +39,7 @@ procedure_run() {
 # procedure_setup SEED: the simulator with its monitor for unit SEED, talvo
 # on UHF D, the FSK rate 1200 chosen on TX Deviation (Off sends nothing).
 procedure_setup() {
-  faster_bench
-  e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed "$1" --settle "$SIM_SETTLE"
-  PTT_HELD=1
-  e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
-  connect 5
-  row 6 | grep -q "Instrument  QM-4400 bench" || fail "panel: $(row 6)"
+  whole_bench "$1"
   open_on "TX Deviation" "M-a Down Enter" "DTMF Deviation"
   choose_fsk_rate
   close_screen "DTMF Deviation" 2

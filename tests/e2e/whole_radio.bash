@@ -181,15 +181,21 @@ faster_bench() {
   [ "$(diff "$shipped" "$own" | grep -c '^> settle_ms')" = 5 ] || fail "the profile's settling times: $(diff "$shipped" "$own")"
 }
 
-whole_radio() {
-  local seed=$1 t0 log
-  t0=$(e2e_now_ms)
+# whole_bench SEED: the faster bench with unit SEED, PTT held, and talvo on
+# UHF D with the simulator's monitor.
+whole_bench() {
   faster_bench
-  e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed "$seed" --settle "$SIM_SETTLE"
+  e2e_sim_monitor sim.log --announce-delay 300 --ptt held --unit-seed "$1" --settle "$SIM_SETTLE"
   PTT_HELD=1
   e2e_start "-d$E2E_DIR/radio" "-i$MONITOR"
   connect 5
   row 6 | grep -q "Instrument  QM-4400 bench" || fail "panel: $(row 6)"
+}
+
+whole_radio() {
+  local seed=$1 t0 log
+  t0=$(e2e_now_ms)
+  whole_bench "$seed"
 
   every_screen F6
   echo "unit $seed: F6 everywhere after $(($(e2e_now_ms) - t0)) ms"
