@@ -82,11 +82,19 @@ e2e_start_sized() {
   shift 2
   mkdir -p "$E2E_DIR/work"
   # After talvo the pane says whether the terminal settings came back as they were.
-  tmux -f /dev/null new-session -d -s "$SESSION" -x "$cols" -y "$rows" \
-    "cd '$E2E_DIR/work' && s=\$(stty -g); TERM=xterm-256color '$TALVO' $*; rc=\$?; \
+  E2E_PANE="cd '$E2E_DIR/work' && s=\$(stty -g); TERM=xterm-256color '$TALVO' $*; rc=\$?; \
      if [ \"\$(stty -g)\" = \"\$s\" ]; then echo TTY-RESTORED; else echo TTY-CHANGED; fi; \
      echo \"TALVO-EXIT=\$rc\"; sleep 30"
-  tmux set -sg escape-time 0
+  # A server told to go by kill-server a moment ago may still take the
+  # connection and then end ("server exited unexpectedly"), the later the
+  # busier the machine: once it has gone, a new one starts.
+  poll_until 5 e2e_new_session "$cols" "$rows" || fail "tmux did not start: $(cat "$E2E_DIR/tmux.err")"
+}
+# e2e_new_session COLS ROWS: the test's tmux session running $E2E_PANE, with
+# no delay after Esc; false (the reason in tmux.err) when tmux refused.
+e2e_new_session() {
+  tmux -f /dev/null new-session -d -s "$SESSION" -x "$1" -y "$2" "$E2E_PANE" 2>"$E2E_DIR/tmux.err" &&
+    tmux set -sg escape-time 0 2>"$E2E_DIR/tmux.err"
 }
 
 screen() { tmux capture-pane -p -t "$SESSION"; }

@@ -172,8 +172,8 @@ every_screen() {
 # stale for SIM_SETTLE ms after a change, and a workshop profile (in
 # instruments/ beside TALVO.CFG, which wins over the shipped one) waits
 # PROFILE_SETTLE ms after each step; the rest of the shipped profile stays.
-SIM_SETTLE=${SIM_SETTLE:-30}
-PROFILE_SETTLE=${PROFILE_SETTLE:-60}
+SIM_SETTLE=${SIM_SETTLE:-10}
+PROFILE_SETTLE=${PROFILE_SETTLE:-40}
 faster_bench() {
   local shipped="$BUILD/share/talvo/instruments/qm4400-sim.ins" own="$E2E_DIR/work/instruments/qm4400-sim.ins"
   mkdir -p "$E2E_DIR/work/instruments"

@@ -92,6 +92,22 @@ public:
 
     void send(const std::string& bytes) { ASSERT_EQ(::write(master_, bytes.data(), bytes.size()), (ssize_t)bytes.size()); }
 
+    // Whether what was sent has reached the child's side within ms, ready
+    // to be read there: the kernel passes a pty's bytes on in a work item of
+    // its own, which a loaded machine may run late.
+    bool typed_in_queue(int ms = 2000) {
+        int s = open(ptsname(master_), O_RDWR | O_NOCTTY);
+        if (s < 0) return false;
+        auto t0 = Clock::now();
+        int n = 0;
+        while ((ioctl(s, FIONREAD, &n) != 0 || n == 0) && ms_since(t0) < ms) {
+            struct timespec ts = {0, 5 * 1000 * 1000};
+            nanosleep(&ts, nullptr);
+        }
+        ::close(s);
+        return n > 0;
+    }
+
     // Reads the terminal's output and the child's reports for up to ms, until `done`.
     bool pump_until(const std::function<bool()>& done, int ms) {
         auto t0 = Clock::now();
@@ -501,6 +517,12 @@ void busy_elsewhere(int ms) {
     }
 }
 
+// Busy, reading nothing, until the terminal is `cols` wide (5 s at most).
+void busy_until_width(int cols) {
+    struct winsize ws = {};
+    for (int i = 0; i < 500 && (ioctl(0, TIOCGWINSZ, &ws) != 0 || ws.ws_col != cols); ++i) busy_elsewhere(10);
+}
+
 }  // namespace
 
 TEST(LinuxPcRealtime, EscAtTheSmallTerminalMessageIsRefusedWhileTheProgramHoldsAReason) {
@@ -537,7 +559,7 @@ TEST(LinuxPcRealtime, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedO
         p->video.put(2, 10, 'H', 0x07);
         p->flush();
         report(fd, "ready");
-        busy_elsewhere(400);  // the Esc comes, then the terminal shrinks, while the program is busy
+        busy_until_width(60);  // the Esc comes, then the terminal shrinks, while the program is busy
         for (;;) {
             if (p->wait(-1, false) != pc::Pc::kInputReady) continue;
             pc::Input ev;
@@ -549,6 +571,7 @@ TEST(LinuxPcRealtime, AnEscTypedBeforeTheTerminalShrankIsForTheScreenItWasTypedO
     });
     ASSERT_TRUE(c.expect_report("ready"));
     c.send("\x1b");
+    ASSERT_TRUE(c.typed_in_queue()) << "the Esc did not reach the program's terminal";
     c.resize(60, 20);
     kill(c.pid(), SIGWINCH);
     ASSERT_TRUE(c.expect_output("one is 60x20"));
