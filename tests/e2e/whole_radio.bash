@@ -14,7 +14,9 @@
 # next, as the menu orders them.  The squelch is one value for all three
 # channels, and a unit's squelch may open a step apart from one channel to
 # another: Receive does the Mid channel last, so that the squelch is left
-# aligned (and verified last) where General aligns it.
+# aligned (and verified last) where General aligns it.  Tune is one value
+# for both bandwidths, so Receive in narrow (for the narrow squelch) is run
+# on Mid alone.
 #
 # Sourced by one script a unit (whole_radio_<seed>.sh), which calls
 # whole_radio SEED.
@@ -29,10 +31,11 @@ WHOLE_SCREENS=(
   "Tone Alignment|M-g Down Enter|DCS  Deviation|Mid|Wide|2|0"
   "TX Power|M-a Enter|High Power|High Mid Low|Wide|1|0"
   "TX Deviation|M-a Down Enter|DTMF Deviation|High Mid Low|Wide Narrow|6|2"
-  "Receive|M-a Down Down Enter|Line Out|High Low Mid|Wide Narrow|2|0"
+  "Receive|M-a Down Down Enter|Line Out|High Low Mid|Wide|2|0"
+  "Receive|M-a Down Down Enter|Line Out|Mid|Narrow|2|0"
 )
 # The rows with a target over all screens, channels and bandwidths.
-WHOLE_ROWS=$((4 + 2 + 3 * 1 + 3 * 2 * 6 + 3 * 2 * 2))
+WHOLE_ROWS=$((4 + 2 + 3 * 1 + 3 * 2 * 6 + 3 * 2 + 2))
 
 cursor_row() { tmux display-message -p -t "$SESSION" '#{cursor_y}'; }
 cursor_on() { [ "$(cursor_row)" = "$1" ]; }
