@@ -50,7 +50,7 @@ std::string clean_reply(const std::string& raw) {
 std::unique_ptr<Transport> connect(const Address& address, int timeout_ms, Waiter& waiter, std::string& error) {
     switch (address.link) {
         case Link::kTcp: return connect_tcp(address, timeout_ms, waiter, error);
-        case Link::kVxi11: return connect_vxi11(address, timeout_ms, error);
+        case Link::kVxi11: return connect_vxi11(address, timeout_ms, waiter, error);
         case Link::kSerial: return open_serial(address, waiter, error);
         case Link::kUsbtmc: return open_usbtmc(address, error);
     }

@@ -9,7 +9,7 @@
 namespace instrument {
 
 std::unique_ptr<Transport> connect_tcp(const Address& a, int timeout_ms, Waiter& waiter, std::string& error);
-std::unique_ptr<Transport> connect_vxi11(const Address& a, int timeout_ms, std::string& error);
+std::unique_ptr<Transport> connect_vxi11(const Address& a, int timeout_ms, Waiter& waiter, std::string& error);
 std::unique_ptr<Transport> open_serial(const Address& a, Waiter& waiter, std::string& error);
 std::unique_ptr<Transport> open_usbtmc(const Address& a, std::string& error);
 

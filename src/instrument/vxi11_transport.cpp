@@ -2,6 +2,8 @@
 // calls block for their whole time-out (there is no descriptor to wait on)
 // and print their failures on stderr, so each runs quietly() and its words
 // go into our messages.
+#include <algorithm>
+
 #include "instrument/library_output.h"
 #include "instrument/lxi_library.h"
 #include "instrument/transports.h"
@@ -66,16 +68,29 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Transport> connect_vxi11(const Address& a, int timeout_ms, std::string& error) {
+std::unique_ptr<Transport> connect_vxi11(const Address& a, int timeout_ms, Waiter& waiter, std::string& error) {
     std::string why;
     const LxiCalls* lxi = lxi_calls(why);
     if (!lxi) {
         error = a.text + ": " + why;
         return nullptr;
     }
+    // liblxi 1.18 can deadlock in its own connect when no instrument answers
+    // (its time-out thread waits on the caller), and Esc cannot reach it: the
+    // host's port mapper (TCP 111), which every VXI-11 instrument runs, is
+    // asked first on a socket of our own, which Esc and the time-out end.
+    const int64_t deadline = now_ms() + timeout_ms;
+    Address mapper = a;
+    mapper.port = 111;
+    if (!connect_tcp(mapper, timeout_ms, waiter, why)) {
+        const std::string cause = why.substr(why.rfind(": ") + 2);
+        error = a.text + ": " +
+                (cause == "cancelled" ? cause : "no VXI-11 instrument answers there (port mapper: " + cause + ")");
+        return nullptr;
+    }
+    const int left = static_cast<int>(std::max<int64_t>(deadline - now_ms(), 100));
     int device = -1;
-    std::string said =
-        quietly([&] { device = lxi->connect(a.host.c_str(), 0, a.device.c_str(), timeout_ms, VXI11); });
+    std::string said = quietly([&] { device = lxi->connect(a.host.c_str(), 0, a.device.c_str(), left, VXI11); });
     if (device < 0) {
         error = a.text + ": " + (said.empty() ? std::string("no VXI-11 instrument answers there") : said);
         return nullptr;

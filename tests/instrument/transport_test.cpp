@@ -213,9 +213,12 @@ TEST(InstrumentLinkLibraryRealtime, WhatLiblxiPrintsIsCaughtAndStandardErrorStay
     Address a;
     std::string error;
     ASSERT_TRUE(parse_address("vxi11:127.0.0.1", a, error));
+    int64_t t0 = now_ms();
     auto t = connect(a, 300, poll_waiter(), error);
     EXPECT_FALSE(t);
-    EXPECT_NE(error.find("vxi11:127.0.0.1"), std::string::npos) << error;
+    EXPECT_NE(error.find("vxi11:127.0.0.1: no VXI-11 instrument answers there"), std::string::npos) << error;
+    // Within its time-out, whatever liblxi would have done without a port mapper there.
+    EXPECT_LT(now_ms() - t0, 1000);
 
     fflush(stderr);
     dup2(saved, 2);
