@@ -312,7 +312,9 @@ bool alignScreen::run_rows(const char* title, const std::vector<int>& rows, bool
         RowRun rr = autoRun(rows[i], verify, runner, point(i));
         format(rows[i]);
         menu_->refresh();
-        if (!done(i, rr)) break;
+        const bool fault = rr.kind == RowRun::kRan && rr.o.kind == autoOutcome::kFault;
+        if (fault) fault_notice(rr.o);
+        if (!done(i, rr) || fault) break;
     }
     close();
     return !stopped;

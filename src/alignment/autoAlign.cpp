@@ -218,9 +218,8 @@ private:
             double carrier = 0;
             Status s = bench.read(Measure::kCarrier, carrier);
             // Asked just as the technician keys or releases, the reading may be
-            // stale (SCPI's -230): ask again.
-            bool stale = s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
-            if (!s.ok() && !stale) return s;
+            // stale: ask again.
+            if (!s.ok() && !stale(s)) return s;
             if (s.ok() && (carrier >= 0.5) == wanted) return {};
             if (!told) {
                 tell(!wanted ? "release PTT" : lost ? "carrier lost. Press and hold PTT" : "Press and hold PTT");
@@ -234,17 +233,36 @@ private:
     Status reading(double& value) {
         instrument::Bench& bench = a_.bench_;
         const bool tx = transmits(t_.measure);
-        for (;;) {
+        // A reading asked for just as PTT was keyed or released may be stale:
+        // the carrier says which, and it is read again (each read after the
+        // profile's settling), a few times at most.
+        constexpr int kStaleTries = 5;
+        for (int tries = 0;; ++tries) {
             Status s = bench.read(t_.measure, value);
-            if (!s.ok() || !bench.measures(Measure::kCarrier)) return s;
+            const bool was_stale = stale(s) && tries < kStaleTries;
+            if (!s.ok() && !was_stale) return s;
+            if (!bench.measures(Measure::kCarrier)) {
+                if (was_stale) continue;
+                return s;
+            }
             // A transmitter's reading without a carrier is none, a receiver's
             // with one too: wait for the technician and read again.
             double carrier = 0;
-            s = bench.read(Measure::kCarrier, carrier);
-            if (!s.ok() || (carrier >= 0.5) == tx) return s;
-            s = await_carrier(true);
-            if (!s.ok()) return s;
+            Status c = bench.read(Measure::kCarrier, carrier);
+            if (stale(c) && tries < kStaleTries) continue;
+            if (!c.ok()) return c;
+            if ((carrier >= 0.5) == tx) {
+                if (was_stale) continue;
+                return s;
+            }
+            c = await_carrier(true);
+            if (!c.ok()) return c;
         }
+    }
+
+    // SCPI's -230, "Data corrupt or stale": the signal changed as it was read.
+    static bool stale(const Status& s) {
+        return s.fault == Fault::kInstrumentError && s.text.find("-230") != std::string::npos;
     }
 
     autoAlign& a_;

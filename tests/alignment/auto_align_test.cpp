@@ -54,6 +54,9 @@ struct Radio {
     enum Fault { kNone, kDrop, kSilent, kGarbage, kError } fault = kNone;
     int fault_after = 1000;
     std::atomic<int> squelch_garbage_after{1000};  // squelch readings before it answers garbage
+    // PTT released as the power reading `released_at` is taken: that reading
+    // is stale (-230) and the carrier gone for two queries.
+    std::atomic<int> released_at{-1};
     std::vector<int> steps;
     // Steps and readings in the order they happened.
     std::mutex log_lock;
@@ -68,6 +71,11 @@ struct Radio {
             if (line == "*IDN?") return {kIdn};
             if (line == "*OPC?") return {"1"};
             bool faulty = answered >= fault_after;
+            if (line == "SYST:ERR?" && answered == released_at) {
+                released_at = -1;
+                carrier_off_for = 2;
+                return {"-230,\"Data corrupt or stale\""};
+            }
             if (line == "SYST:ERR?")
                 return {faulty && fault == kError ? "-230,\"Data corrupt or stale\"" : "0,\"No error\""};
             // The technician keys for a transmitter's run and releases for a receiver's.
@@ -199,6 +207,20 @@ TEST_F(AutoAlignTest, ATransmitRowWaitsForTheCarrierAndPausesWhenItGoes) {
     EXPECT_EQ(o.kind, autoOutcome::kReached) << o.text;
     EXPECT_NE(std::find(said.begin(), said.end(), "TX Power, Wide: carrier lost. Press and hold PTT   <Esc> stops"),
               said.end());
+}
+
+TEST_F(AutoAlignTest, AReadingMadeStaleByPttReleasedIsNoFaultTheRunWaitsForTheCarrierAndGoesOn) {
+    Radio b;
+    b.value = 20;
+    b.released_at = 2;
+    FakeScpi scpi(b.handler());
+    open(scpi);
+    autoOutcome o = runner().align(b.row(), target(kTxPower), 440.5e6);
+    ASSERT_EQ(o.kind, autoOutcome::kReached) << o.text;
+    EXPECT_NEAR(o.reading, 50, 1);
+    EXPECT_NE(std::find(said.begin(), said.end(), "TX Power, Wide: carrier lost. Press and hold PTT   <Esc> stops"),
+              said.end());
+    EXPECT_EQ(o.readings, static_cast<int>(o.history.size()));
 }
 
 TEST_F(AutoAlignTest, AReceiverIsMeasuredOnlyOnceTheTransmitterIsReleased) {
