@@ -17,6 +17,8 @@ namespace {
 constexpr int kCarrierPollMs = 200;
 const char kEscStops[] = "   <Esc> stops";
 constexpr size_t kLineWidth = 80;  // the message line
+// Stale readings (SCPI's -230) in a row that are read again before one is a fault.
+constexpr int kStaleTries = 5;
 
 int decimals(const Target& t) { return t.kind == Target::kValue && t.tol >= 1 ? 1 : 2; }
 
@@ -236,7 +238,6 @@ private:
         // A reading asked for just as PTT was keyed or released may be stale:
         // the carrier says which, and it is read again (each read after the
         // profile's settling), a few times at most.
-        constexpr int kStaleTries = 5;
         for (int tries = 0;; ++tries) {
             Status s = bench.read(t_.measure, value);
             const bool was_stale = stale(s) && tries < kStaleTries;
