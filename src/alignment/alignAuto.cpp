@@ -145,17 +145,13 @@ void alignScreen::restoreBand(int16_t wide) {
     if (!toChannel(a) || a.givenUp) d_.wide = was;  // the radio was not switched back
 }
 
-alignScreen::RowRun alignScreen::autoRun(int row, bool verify, autoAlign& runner, const std::string& point) {
+alignScreen::RowRun alignScreen::autoRun(int row, bool verify, autoAlign& runner, const autoRow::Lead& point) {
     RowRun rr;
     // A row that switches the bandwidth (SQ Narrow) leaves it as it found it.
     const int16_t wideBefore = d_.wide;
     autoRow r;
     const bool steps = describe(row, r);
     r.point = point;
-    // "Point 12 of 44: DCS Deviation, Low, Narrow" where the line is short of room.
-    const std::string screen = std::string(table_.title) + ", ";
-    if (size_t at = point.find(": " + screen); at != std::string::npos)
-        r.point_short = point.substr(0, at + 2) + point.substr(at + 2 + screen.size());
     rr.name = r.name();
     rr.what = bound_.what;
     rr.target = targetOf(band_name());
@@ -296,7 +292,7 @@ void alignScreen::fault_notice(const autoOutcome& o) {
 }
 
 bool alignScreen::run_rows(const char* title, const std::vector<int>& rows, bool verify,
-                          const std::function<std::string(size_t)>& point,
+                          const std::function<autoRow::Lead(size_t)>& point,
                           const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at) {
     open(title);
     autoAlign runner(bench.instruments(), bench.waiter(), [this](const std::string& s) { say(s); });
@@ -312,9 +308,8 @@ bool alignScreen::run_rows(const char* title, const std::vector<int>& rows, bool
         RowRun rr = autoRun(rows[i], verify, runner, point(i));
         format(rows[i]);
         menu_->refresh();
-        const bool fault = rr.kind == RowRun::kRan && rr.o.kind == autoOutcome::kFault;
-        if (fault) fault_notice(rr.o);
-        if (!done(i, rr) || fault) break;
+        if (rr.kind == RowRun::kRan && rr.o.kind == autoOutcome::kFault) fault_notice(rr.o);
+        if (!done(i, rr)) break;
     }
     close();
     return !stopped;

@@ -112,11 +112,12 @@ public:
     // Opens the screen as run() does, runs `rows` one after the other as F5
     // runs a row and closes it.  `point(i)` leads the message line for the
     // i-th row ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow");
-    // `done(i, run)` hears how each went and says whether to go on.  False
+    // `done(i, run)` hears how each went and says whether to go on (an
+    // instrument's fault has had its notice, and closed the instrument).  False
     // when an Esc typed between two rows stopped it (before row i, which
     // `stopped_at` gets).
     bool run_rows(const char* title, const std::vector<int>& rows, bool verify,
-                 const std::function<std::string(size_t)>& point,
+                 const std::function<autoRow::Lead(size_t)>& point,
                  const std::function<bool(size_t, const RowRun&)>& done, size_t& stopped_at);
 
 protected:
@@ -222,7 +223,7 @@ private:
     // One row run automatically with `runner`: the row's known state, the
     // search or the check, its bandwidth put back, its record line; `point`
     // leads its messages when it is a point of the procedure.
-    RowRun autoRun(int row, bool verify, autoAlign& runner, const std::string& point = "");
+    RowRun autoRun(int row, bool verify, autoAlign& runner, const autoRow::Lead& point = {});
     // The list opened on the message line, as run() and run_rows() show it,
     // and its start(); close() runs end() and takes both away.
     void open(const char* title);

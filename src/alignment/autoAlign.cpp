@@ -127,7 +127,7 @@ public:
             last_ = a_.bench_.stepped(t_.measure);
             if (!last_.ok()) return {false, 0, last_.text};
         }
-        if (row_.point.empty())
+        if (row_.point.full.empty())
             a_.say_(fit("Measuring " + row_.name() + " at " + std::to_string(v) + " ..." + kEscStops));
         else
             tell("measuring at " + std::to_string(v) + " ...");
@@ -196,12 +196,12 @@ private:
     // On the message line: the row's name (or the point) and what the run is
     // doing; Esc's hint where it fits.
     void tell(const std::string& what) {
-        if (row_.point.empty()) {
+        if (row_.point.full.empty()) {
             a_.say_(fit(row_.name() + ": " + what + kEscStops));
             return;
         }
-        std::string s = row_.point + ": " + what;
-        if (s.size() > kLineWidth && !row_.point_short.empty()) s = row_.point_short + ": " + what;
+        std::string s = row_.point.full + ": " + what;
+        if (s.size() > kLineWidth && !row_.point.brief.empty()) s = row_.point.brief + ": " + what;
         if (s.size() + sizeof kEscStops - 1 <= kLineWidth) s += kEscStops;
         a_.say_(fit(s));
     }

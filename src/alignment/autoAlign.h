@@ -38,7 +38,10 @@ struct autoRow {
     // A point of the procedure: what leads the message line in place of the
     // name ("Point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"), and
     // the same without the screen where a message would not fit the line.
-    std::string point, point_short;
+    struct Lead {
+        std::string full, brief;
+    };
+    Lead point;
 };
 
 struct autoOutcome {

@@ -38,10 +38,10 @@ const char* channel_word(int16_t channel) {
 
 const char* bandwidth_word(int16_t wide) { return wide ? "Wide" : "Narrow"; }
 
-std::string point_words(const ProcedurePoint& p) {
+std::string point_words(const ProcedurePoint& p, bool with_screen) {
     const screenRow& r = p.screen->rows[static_cast<size_t>(p.row - 1)];
-    return std::string(p.screen->title) + ", " + rowLabel(r) + ", " + channel_word(p.channel) + ", " +
-           bandwidth_word(p.wide);
+    return (with_screen ? std::string(p.screen->title) + ", " : std::string()) + rowLabel(r) + ", " +
+           channel_word(p.channel) + ", " + bandwidth_word(p.wide);
 }
 
 void parse_procedure(const std::string& text, const std::string& file, ProcedureFile& out) {

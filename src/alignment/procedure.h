@@ -58,5 +58,6 @@ std::vector<ProcedurePoint> points_for_band(const ProcedureFile& p, const instru
 const char* channel_word(int16_t channel);
 const char* bandwidth_word(int16_t wide);
 
-// "TX Deviation, DCS Deviation, Low, Narrow".
-std::string point_words(const ProcedurePoint& p);
+// "TX Deviation, DCS Deviation, Low, Narrow"; without the screen "DCS
+// Deviation, Low, Narrow".
+std::string point_words(const ProcedurePoint& p, bool with_screen = true);

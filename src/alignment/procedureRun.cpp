@@ -200,18 +200,20 @@ std::string run_procedure(bool verify, allRadioData& d, const std::function<void
 
     const int16_t channel_before = d.channel, wide_before = d.wide;
     const int count = run.planned;
-    // "point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"; the message
-    // line's lead starts it with a capital.
-    auto at_point = [&](size_t i) {
-        return "point " + std::to_string(i + 1) + " of " + std::to_string(count) + ": " + point_words(points[i]);
+    // "12 of 44"
+    auto numbered = [&](size_t i) { return std::to_string(i + 1) + " of " + std::to_string(count); };
+    // "point 12 of 44: TX Deviation, DCS Deviation, Low, Narrow"
+    auto at_point = [&](size_t i) { return "point " + numbered(i) + ": " + point_words(points[i]); };
+    // The message line's lead, and the same without the screen where a message would not fit.
+    auto lead_of = [&](size_t i) {
+        return autoRow::Lead{"Point " + numbered(i) + ": " + point_words(points[i]),
+                             "Point " + numbered(i) + ": " + point_words(points[i], false)};
     };
-    auto words_of = [&](size_t i) { return "P" + at_point(i).substr(1); };
     std::string how = "done";
     for (const Visit& v : visits_of(points)) {
         const ProcedurePoint& first = points[v.first];
         if (the_link().other_radio()) {
-            how = "stopped at point " + std::to_string(v.first + 1) + " of " + std::to_string(count) +
-                  ": another radio on the line";
+            how = "stopped at point " + numbered(v.first) + ": another radio on the line";
             break;
         }
         if (bench.esc_pending() || !to_panel(d, first.channel, first.wide, show_panel)) {
@@ -224,7 +226,7 @@ std::string run_procedure(bool verify, allRadioData& d, const std::function<void
         bool go = true;
         size_t stopped_at = 0;
         const bool whole = screen.screen->run_rows(
-            screen.title.c_str(), rows, verify, [&](size_t i) { return words_of(v.first + i); },
+            screen.title.c_str(), rows, verify, [&](size_t i) { return lead_of(v.first + i); },
             [&](size_t i, const alignScreen::RowRun& rr) {
                 const size_t n = v.first + i;
                 report::Point p = point_of(points[n], rr, d, verify);
@@ -251,14 +253,11 @@ std::string run_procedure(bool verify, allRadioData& d, const std::function<void
     }
     // The panel as it was before the run.
     (void)to_panel(d, channel_before, wide_before, show_panel);  // a switch given up has been shown
-    show_panel();
 
     run.ended = now_iso();
     run.result = report::overall_result(run);
     alignrecord.procedure(report::end_details(run, how));
-    int passed = 0;
-    for (const report::Point& p : run.points) passed += p.result == "pass";
-    std::string said = std::string(verify ? "Verified: " : "Aligned: ") + std::to_string(passed) + " of " +
+    std::string said = std::string(verify ? "Verified: " : "Aligned: ") + std::to_string(report::passed_points(run)) + " of " +
                        std::to_string(count) + " points pass";
     if (how != "done") said += ", " + how.substr(0, how.find(':'));
     std::string json, html, error;

@@ -7,6 +7,12 @@
 
 namespace report {
 
+int passed_points(const Run& run) {
+    int n = 0;
+    for (const Point& p : run.points) n += p.result == "pass";
+    return n;
+}
+
 std::string overall_result(const Run& run) {
     if (run.points.empty() || static_cast<int>(run.points.size()) < run.planned) return "incomplete";
     bool failed = false;

@@ -57,6 +57,8 @@ struct Run {
 // run stopped before its last point (points.size() < planned) or a point
 // was stopped.
 std::string overall_result(const Run& run);
+// The points that passed.
+int passed_points(const Run& run);
 
 // The screen's title for its name in targets.txt ("power": "TX Power"); an
 // unknown name as it is.

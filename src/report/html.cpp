@@ -215,11 +215,9 @@ std::string to_html(const Run& run) {
              escaped(in.profile) + ")</td></tr>\n";
     }
     if (run.instruments.empty()) s += "<tr><th>Instruments</th><td colspan=\"3\">none</td></tr>\n";
-    int passed = 0;
-    for (const Point& p : run.points) passed += p.result == "pass";
     size_t of = std::max(run.points.size(), static_cast<size_t>(std::max(run.planned, 0)));
     s += "</table>\n<div class=\"result " + css_class(result) + "\">Result: " + escaped(result) + "</div> " +
-         std::to_string(passed) + " of " + std::to_string(of) + " points pass\n</header>\n";
+         std::to_string(passed_points(run)) + " of " + std::to_string(of) + " points pass\n</header>\n";
     // A run without points still shows the table's head.
     size_t sheets = std::max<size_t>(1, (run.points.size() + kRowsPerPage - 1) / kRowsPerPage);
     for (size_t sheet = 0; sheet < sheets; ++sheet) {

@@ -38,11 +38,6 @@ std::string joined_profiles(const std::vector<Instrument>& list) {
     return s;
 }
 
-int passed(const Run& run) {
-    int n = 0;
-    for (const Point& p : run.points) n += p.result == "pass";
-    return n;
-}
 }  // namespace
 
 std::string screen_title(const std::string& screen) {
@@ -82,7 +77,7 @@ std::string point_details(const Point& p, int number, int count) {
 }
 
 std::string end_details(const Run& run, const std::string& how) {
-    std::string human = how + ", " + std::to_string(passed(run)) + " of " + std::to_string(run.planned) + " pass";
+    std::string human = how + ", " + std::to_string(passed_points(run)) + " of " + std::to_string(run.planned) + " pass";
     Value v = Value::object();
     v["ended"] = run.ended;
     v["result"] = run.result.empty() ? overall_result(run) : run.result;
